@@ -1,0 +1,2 @@
+// Keeps the game archive non-empty while subsystems are being filled in.
+namespace longshot { int gameLinkAnchor = 0; }
