@@ -1,0 +1,110 @@
+#pragma once
+// The running engine: clock, active scene and scene loading by build index,
+// the preference store, the world's random generator and the platform
+// services. There is one per process; game code reaches it through the free
+// functions at the bottom.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Clock.h"
+#include "engine/core/PrefStore.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+
+class Random;
+class MainThreadQueue;
+
+class Engine {
+ public:
+  struct Options {
+    std::filesystem::path contentDir;
+    std::vector<std::string> buildScenes;  // scene files relative to contentDir, by build index
+    uint64_t seed = 1;
+    std::unique_ptr<PrefStore> prefs;      // null: an in-memory store
+  };
+  explicit Engine(Options options);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine* Current() { return current_; }
+
+  Clock& clock() { return clock_; }
+  PrefStore& prefs() { return *prefs_; }
+  Random& random() { return *random_; }
+  MainThreadQueue& mainThread() { return *mainThread_; }
+  const std::filesystem::path& contentDir() const { return options_.contentDir; }
+
+  // --- scenes ---
+  Scene* activeScene() const { return scene_.get(); }
+  int activeSceneIndex() const { return scene_ ? scene_->buildIndex() : -1; }
+  int sceneCount() const { return int(options_.buildScenes.size()); }
+  // Takes effect at the end of the current frame (at once if no frame runs).
+  void LoadScene(int buildIndex);
+  void ReloadScene() { LoadScene(activeSceneIndex()); }
+  // Loads now; returns false with the loader's message logged. Used at start.
+  bool LoadSceneNow(int buildIndex);
+  // Installs an already-built scene (tests).
+  Scene* SetScene(std::unique_ptr<Scene> scene);
+  bool hasPendingLoad() const { return pendingLoad_ >= 0; }
+
+  // Systems every new scene gets (physics, navigation...), in this order.
+  using SystemFactory = std::function<void(Scene&)>;
+  static void RegisterSceneSystem(SystemFactory factory);
+  void InstallSystems(Scene& scene);
+
+  // --- the frame ---
+  // One frame with `realDelta` seconds since the last: clock, main-thread
+  // queue, fixed steps, Update, sequences, LateUpdate, end of frame.
+  void Frame(float realDelta);
+  // Hooks the app adds around the simulation (input before, render after).
+  std::function<void()> beforeFrame;
+  std::function<void(float alpha)> afterFrame;  // alpha: interpolation between physics states
+  float fixedAlpha() const;
+
+  void SetApplicationPaused(bool paused);
+  void Quit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+
+  // --- services (audio, renderer, input, ads...) by type ---
+  template <class T>
+  void SetService(T* service) {
+    services_[std::type_index(typeid(T))] = service;
+  }
+  template <class T>
+  T* Service() const {
+    auto it = services_.find(std::type_index(typeid(T)));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+ private:
+  void ApplyPendingLoad();
+
+  static Engine* current_;
+  Options options_;
+  Clock clock_;
+  std::unique_ptr<PrefStore> prefs_;
+  std::unique_ptr<Random> random_;
+  std::unique_ptr<MainThreadQueue> mainThread_;
+  std::unique_ptr<Scene> scene_;
+  int pendingLoad_ = -1;
+  bool inFrame_ = false;
+  bool quitRequested_ = false;
+  double fixedAccumulator_ = 0;
+  std::unordered_map<std::type_index, void*> services_;
+};
+
+// Shorthands for game code.
+inline Engine& TheEngine() { return *Engine::Current(); }
+inline Clock& Time() { return Engine::Current()->clock(); }
+PrefStore& Prefs();
+Random& WorldRandom();
+
+}  // namespace engine

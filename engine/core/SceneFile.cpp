@@ -1,0 +1,497 @@
+#include "engine/core/SceneFile.h"
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Event.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+using json = nlohmann::json;
+
+namespace {
+std::filesystem::path& ContentRootStorage() {
+  static std::filesystem::path root = ".";
+  return root;
+}
+}  // namespace
+
+void SetContentRoot(const std::filesystem::path& root) { ContentRootStorage() = root; }
+const std::filesystem::path& ContentRoot() { return ContentRootStorage(); }
+
+std::string SceneFileError::ToString() const {
+  std::string s = file;
+  if (!nodePath.empty()) s += ": node " + nodePath;
+  if (!field.empty()) s += ": field " + field;
+  s += ": " + message;
+  return s;
+}
+
+namespace {
+
+// Where a piece of JSON came from: its file and, inside a prefab, the
+// instance root its absolute paths count from.
+struct Origin {
+  std::string file;
+  Node* prefabRoot = nullptr;
+};
+
+struct LoadFailure {
+  SceneFileError error;
+};
+
+class Loader {
+ public:
+  explicit Loader(Scene& scene) : scene_(scene) {}
+
+  [[noreturn]] void Fail(const Origin& o, const Node* n, const std::string& field, const std::string& msg) {
+    throw LoadFailure{{o.file, n ? n->Path() : std::string(), field, msg}};
+  }
+
+  const json& ReadFile(const std::filesystem::path& path, const Origin& from, const Node* at) {
+    const std::string key = path.lexically_normal().string();
+    auto it = cache_.find(key);
+    if (it != cache_.end()) return it->second;
+    std::ifstream in(path);
+    if (!in) Fail(from, at, "", "cannot open " + path.string());
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return cache_[key] = Parse(ss.str(), path.string());
+  }
+
+  json Parse(const std::string& text, const std::string& file) {
+    try {
+      return json::parse(text);
+    } catch (const json::parse_error& e) {
+      throw LoadFailure{{file, "", "", std::string("not valid JSON: ") + e.what()}};
+    }
+  }
+
+  void LoadRoot(const json& doc, const Origin& o) {
+    if (!doc.is_object() || !doc.contains("nodes") || !doc["nodes"].is_array())
+      Fail(o, nullptr, "", "expected an object with a \"nodes\" array");
+    for (auto& [k, v] : doc.items())
+      if (k != "nodes") Fail(o, nullptr, k, "unknown top-level key");
+    for (const json& n : doc["nodes"]) BuildNode(n, nullptr, o);
+  }
+
+  Node* BuildNode(const json& j, Node* parent, const Origin& o) {
+    if (!j.is_object()) Fail(o, parent, "", "a node must be an object");
+    Node* n = nullptr;
+    if (j.contains("prefab")) {
+      if (!j["prefab"].is_string()) Fail(o, parent, "prefab", "expected a file name");
+      n = Instantiate(ContentRoot() / j["prefab"].get<std::string>(), parent, o);
+      ApplyNode(j, n, o, /*isPrefabInstance=*/true);
+    } else {
+      if (!j.contains("name") || !j["name"].is_string()) Fail(o, parent, "name", "every node needs a name");
+      n = scene_.CreateNode(j["name"].get<std::string>(), parent);
+      ApplyNode(j, n, o, false);
+    }
+    return n;
+  }
+
+  Node* Instantiate(const std::filesystem::path& file, Node* parent, const Origin& from) {
+    const json& doc = ReadFile(file, from, parent);
+    Origin po{file.string(), nullptr};
+    if (!doc.is_object() || !doc.contains("nodes") || !doc["nodes"].is_array() || doc["nodes"].size() != 1)
+      Fail(po, nullptr, "", "a prefab file holds exactly one node in \"nodes\"");
+    if (++depth_ > 16) Fail(po, parent, "prefab", "prefabs nest too deeply (a prefab includes itself?)");
+    const json& rootJson = doc["nodes"][0];
+    if (rootJson.contains("prefab")) {
+      Node* n = BuildNode(rootJson, parent, po);
+      --depth_;
+      return n;
+    }
+    if (!rootJson.contains("name") || !rootJson["name"].is_string()) Fail(po, parent, "name", "every node needs a name");
+    Node* root = scene_.CreateNode(rootJson["name"].get<std::string>(), parent);
+    po.prefabRoot = root;
+    ApplyNode(rootJson, root, po, false);
+    --depth_;
+    return root;
+  }
+
+  static Vec3 ReadVec3(Loader& L, const json& v, const Origin& o, const Node* n, const char* field) {
+    if (v.is_number()) return Vec3(v.get<float>());
+    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
+      L.Fail(o, n, field, "expected [x, y, z]");
+    return Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+  }
+
+  void ApplyNode(const json& j, Node* n, const Origin& o, bool isPrefabInstance) {
+    for (auto& [key, v] : j.items()) {
+      if (key == "name") {
+        if (!v.is_string()) Fail(o, n, key, "expected a string");
+        n->SetName(v.get<std::string>());
+      } else if (key == "prefab") {
+      } else if (key == "tag") {
+        if (!v.is_string()) Fail(o, n, key, "expected a string");
+        n->tag = v.get<std::string>();
+      } else if (key == "layer") {
+        if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 31) Fail(o, n, key, "expected 0..31");
+        n->layer = v.get<int>();
+      } else if (key == "active") {
+        if (!v.is_boolean()) Fail(o, n, key, "expected true or false");
+        n->SetActive(v.get<bool>());
+      } else if (key == "position") {
+        n->SetLocalPosition(ReadVec3(*this, v, o, n, "position"));
+      } else if (key == "rotation") {
+        n->SetLocalEulerAngles(ReadVec3(*this, v, o, n, "rotation"));
+      } else if (key == "scale") {
+        n->SetLocalScale(ReadVec3(*this, v, o, n, "scale"));
+      } else if (key == "components") {
+        if (!v.is_array()) Fail(o, n, key, "expected an array");
+        for (const json& c : v) ApplyComponent(c, n, o, isPrefabInstance);
+      } else if (key == "children") {
+        if (!v.is_array()) Fail(o, n, key, "expected an array");
+        for (const json& c : v) BuildNode(c, n, o);
+      } else if (key == "overrides" && isPrefabInstance) {
+        if (!v.is_object()) Fail(o, n, key, "expected an object of path: node fields");
+        for (auto& [path, ov] : v.items()) {
+          Node* target = n->Find(path);
+          if (!target) Fail(o, n, "overrides", "path \"" + path + "\" names no node in the prefab");
+          if (ov.contains("prefab") || ov.contains("overrides"))
+            Fail(o, target, "overrides", "an override cannot instantiate a prefab");
+          ApplyNode(ov, target, o, true);
+        }
+      } else {
+        Fail(o, n, key, "unknown node key");
+      }
+    }
+  }
+
+  void ApplyComponent(const json& c, Node* n, const Origin& o, bool mergeWithExisting) {
+    if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+      Fail(o, n, "components", "each component needs a \"type\"");
+    const std::string type = c["type"].get<std::string>();
+    Component* comp = mergeWithExisting ? n->GetComponentByTypeName(type) : nullptr;
+    if (!comp) {
+      auto made = ComponentRegistry::Create(type);
+      if (!made) Fail(o, n, type, "unknown component type \"" + type + "\"");
+      comp = n->AddComponent(std::move(made));
+    }
+    ApplyFields(*comp, c, n, o, type);
+  }
+
+  void ApplyFields(Component& comp, const json& obj, Node* n, const Origin& o, const std::string& type);
+
+  // Runs once the whole tree exists, so references may point forward.
+  void ResolveDeferred() {
+    for (auto& f : deferred_) f();
+    deferred_.clear();
+  }
+
+  Node* ResolvePath(const std::string& path, Node* holder, const Origin& o) {
+    if (!path.empty() && path[0] == '/') {
+      if (o.prefabRoot) {
+        std::string rest = path.substr(1);
+        return rest.empty() ? o.prefabRoot : o.prefabRoot->Find(rest);
+      }
+      return scene_.Find(path);
+    }
+    return holder->Find(path);
+  }
+
+  Scene& scene_;
+  std::map<std::string, json> cache_;
+  std::vector<std::function<void()>> deferred_;
+  int depth_ = 0;
+};
+
+Color ReadColor(Loader& L, const json& v, const Origin& o, const Node* n, const std::string& field) {
+  if (v.is_string()) {
+    std::string s = v.get<std::string>();
+    if (s.size() >= 7 && s[0] == '#' && (s.size() == 7 || s.size() == 9)) {
+      auto hex = [&](size_t i) { return std::stoi(s.substr(i, 2), nullptr, 16) / 255.0f; };
+      try {
+        return Color{hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
+      } catch (...) {
+      }
+    }
+    L.Fail(o, n, field, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+  }
+  if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
+    for (auto& e : v)
+      if (!e.is_number()) L.Fail(o, n, field, "expected colour components as numbers");
+    return Color{v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
+  }
+  L.Fail(o, n, field, "expected a colour");
+}
+
+MessageArg ReadArg(Loader& L, const json& v, const Origin& o, const Node* n, const std::string& field) {
+  if (v.is_null()) return {};
+  if (v.is_boolean()) return v.get<bool>();
+  if (v.is_number_integer()) return v.get<int>();
+  if (v.is_number()) return v.get<float>();
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_array() && v.size() == 3) return Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+  L.Fail(o, n, field, "unsupported event argument");
+}
+
+class JsonFieldReader : public FieldVisitor {
+ public:
+  JsonFieldReader(Loader& L, const json& obj, Node* holder, const Origin& o, std::string prefix)
+      : L_(L), obj_(obj), holder_(holder), o_(o), prefix_(std::move(prefix)) {}
+
+  void Visit(const char* name, FieldRef field) override {
+    if (!obj_.is_object()) return;
+    auto it = obj_.find(name);
+    if (it == obj_.end()) return;
+    seen_.insert(name);
+    Read(*it, prefix_ + "." + name, field);
+  }
+
+  void CheckAllKnown(const char* skip = nullptr) {
+    for (auto& [k, v] : obj_.items()) {
+      if (skip && k == skip) continue;
+      if (!seen_.count(k)) L_.Fail(o_, holder_, prefix_ + "." + k, "unknown field");
+    }
+  }
+
+  void Read(const json& v, const std::string& field, FieldRef ref) {
+    std::visit([&](auto&& r) { ReadInto(v, field, r); }, ref);
+  }
+
+ private:
+  void Expect(bool ok, const std::string& field, const char* what) {
+    if (!ok) L_.Fail(o_, holder_, field, std::string("expected ") + what);
+  }
+  void ReadInto(const json& v, const std::string& f, bool* p) {
+    Expect(v.is_boolean(), f, "true or false");
+    *p = v.get<bool>();
+  }
+  void ReadInto(const json& v, const std::string& f, int* p) {
+    Expect(v.is_number_integer(), f, "an integer");
+    *p = v.get<int>();
+  }
+  void ReadInto(const json& v, const std::string& f, float* p) {
+    Expect(v.is_number(), f, "a number");
+    *p = v.get<float>();
+  }
+  void ReadInto(const json& v, const std::string& f, std::string* p) {
+    Expect(v.is_string(), f, "a string");
+    *p = v.get<std::string>();
+  }
+  template <int N>
+  void ReadVec(const json& v, const std::string& f, float* out) {
+    Expect(v.is_array() && v.size() == N, f, N == 2 ? "[x, y]" : N == 3 ? "[x, y, z]" : "[x, y, z, w]");
+    for (int i = 0; i < N; ++i) {
+      Expect(v[i].is_number(), f, "numbers");
+      out[i] = v[i].get<float>();
+    }
+  }
+  void ReadInto(const json& v, const std::string& f, Vec2* p) { ReadVec<2>(v, f, &p->x); }
+  void ReadInto(const json& v, const std::string& f, Vec3* p) { ReadVec<3>(v, f, &p->x); }
+  void ReadInto(const json& v, const std::string& f, Vec4* p) { ReadVec<4>(v, f, &p->x); }
+  void ReadInto(const json& v, const std::string& f, Quat* p) {
+    Vec3 e;
+    ReadVec<3>(v, f, &e.x);
+    *p = EulerDegrees(e);
+  }
+  void ReadInto(const json& v, const std::string& f, Color* p) { *p = ReadColor(L_, v, o_, holder_, f); }
+  void ReadInto(const json& v, const std::string& f, LayerMask* p) {
+    if (v.is_number_integer()) {
+      p->bits = v.get<uint32_t>();
+      return;
+    }
+    Expect(v.is_array(), f, "a list of layer numbers");
+    p->bits = 0;
+    for (auto& e : v) {
+      Expect(e.is_number_integer() && e.get<int>() >= 0 && e.get<int>() < 32, f, "layer numbers 0..31");
+      p->bits |= 1u << e.get<int>();
+    }
+  }
+  void ReadInto(const json& v, const std::string& f, Ref<Node>* p) {
+    if (v.is_null()) {
+      p->Reset();
+      return;
+    }
+    Expect(v.is_string(), f, "a node path");
+    std::string path = v.get<std::string>();
+    Loader& L = L_;
+    Node* holder = holder_;
+    Origin o = o_;
+    L_.deferred_.push_back([&L, p, path, holder, o, f] {
+      Node* target = L.ResolvePath(path, holder, o);
+      if (!target) L.Fail(o, holder, f, "path \"" + path + "\" names no node");
+      p->Reset(target);
+    });
+  }
+  void ReadInto(const json& v, const std::string& f, ComponentSlot slot) {
+    if (v.is_null()) {
+      slot.assign(slot.ref, nullptr);
+      return;
+    }
+    Expect(v.is_string(), f, "a node path");
+    std::string path = v.get<std::string>();
+    Loader& L = L_;
+    Node* holder = holder_;
+    Origin o = o_;
+    L_.deferred_.push_back([&L, slot, path, holder, o, f] {
+      Node* target = L.ResolvePath(path, holder, o);
+      if (!target) L.Fail(o, holder, f, "path \"" + path + "\" names no node");
+      for (auto& c : target->components())
+        if (slot.assign(slot.ref, c.get())) return;
+      L.Fail(o, holder, f, "node " + target->Path() + " has no " + slot.typeName);
+    });
+  }
+  void ReadInto(const json& v, const std::string& f, EnumSlot slot) {
+    if (v.is_number_integer()) {
+      const int i = v.get<int>();
+      Expect(i >= 0 && i < int(slot.names->size()), f, "a known value");
+      *slot.value = i;
+      return;
+    }
+    Expect(v.is_string(), f, "a name");
+    const std::string s = v.get<std::string>();
+    for (size_t i = 0; i < slot.names->size(); ++i)
+      if (s == (*slot.names)[i]) {
+        *slot.value = int(i);
+        return;
+      }
+    std::string known;
+    for (auto* n : *slot.names) known += std::string(known.empty() ? "" : ", ") + n;
+    L_.Fail(o_, holder_, f, "unknown value \"" + s + "\" (known: " + known + ")");
+  }
+  void ReadInto(const json& v, const std::string& f, ArraySlot slot) {
+    Expect(v.is_array(), f, "an array");
+    slot.resize(v.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+      JsonElementReader er(*this, v[i], f + "[" + std::to_string(i) + "]");
+      slot.visitElement(i, er);
+    }
+  }
+  void ReadInto(const json& v, const std::string& f, StructSlot slot) {
+    Expect(v.is_object(), f, "an object");
+    JsonFieldReader inner(L_, v, holder_, o_, f);
+    slot.visit(inner);
+    inner.CheckAllKnown();
+  }
+  void ReadInto(const json& v, const std::string& f, EventList* list) {
+    Expect(v.is_array(), f, "an array of {target, method}");
+    list->Clear();
+    for (size_t i = 0; i < v.size(); ++i) {
+      const json& e = v[i];
+      const std::string ef = f + "[" + std::to_string(i) + "]";
+      Expect(e.is_object() && e.contains("target") && e.contains("method") && e["method"].is_string(), ef,
+             "{\"target\": path, \"method\": name}");
+      for (auto& [k, unused] : e.items())
+        if (k != "target" && k != "method" && k != "component" && k != "arg")
+          L_.Fail(o_, holder_, ef + "." + k, "unknown field");
+      EventEntry entry;
+      entry.method = e["method"].get<std::string>();
+      if (e.contains("component")) {
+        Expect(e["component"].is_string(), ef, "a component type name");
+        entry.component = e["component"].get<std::string>();
+      }
+      if (e.contains("arg")) {
+        if (e["arg"].is_string() && e["arg"].get<std::string>() == "@sender")
+          entry.argIsSender = true;
+        else
+          entry.arg = ReadArg(L_, e["arg"], o_, holder_, ef);
+      }
+      list->Add(std::move(entry));
+    }
+    // Targets resolve once the tree exists; entries are stable by index.
+    for (size_t i = 0; i < v.size(); ++i) {
+      std::string path = v[i]["target"].is_string() ? v[i]["target"].get<std::string>() : "";
+      Loader& L = L_;
+      Node* holder = holder_;
+      Origin o = o_;
+      std::string ef = f + "[" + std::to_string(i) + "].target";
+      std::string component = list->entries()[i].component;
+      L_.deferred_.push_back([&L, list, i, path, holder, o, ef, component] {
+        Node* target = L.ResolvePath(path, holder, o);
+        if (!target) L.Fail(o, holder, ef, "path \"" + path + "\" names no node");
+        if (!component.empty() && !target->GetComponentByTypeName(component))
+          L.Fail(o, holder, ef, "node " + target->Path() + " has no " + component);
+        list->entries()[i].target.Reset(target);
+      });
+    }
+  }
+
+  // Array elements arrive through Field("0", element): read that one value.
+  class JsonElementReader : public FieldVisitor {
+   public:
+    JsonElementReader(JsonFieldReader& owner, const json& v, std::string field)
+        : owner_(owner), v_(v), field_(std::move(field)) {}
+    void Visit(const char*, FieldRef ref) override { owner_.Read(v_, field_, ref); }
+
+   private:
+    JsonFieldReader& owner_;
+    const json& v_;
+    std::string field_;
+  };
+
+  Loader& L_;
+  const json& obj_;
+  Node* holder_;
+  Origin o_;
+  std::string prefix_;
+  std::set<std::string> seen_;
+};
+
+void Loader::ApplyFields(Component& comp, const json& obj, Node* n, const Origin& o, const std::string& type) {
+  JsonFieldReader reader(*this, obj, n, o, type);
+  bool enabled = comp.enabled();
+  reader.Visit("enabled", &enabled);
+  comp.Reflect(reader);
+  reader.CheckAllKnown("type");
+  if (enabled != comp.enabled()) comp.SetEnabled(enabled);
+}
+
+bool Run(Scene& scene, SceneFileError* error, const std::function<void(Loader&)>& body) {
+  Loader L(scene);
+  try {
+    body(L);
+    L.ResolveDeferred();
+    return true;
+  } catch (const LoadFailure& f) {
+    if (error) *error = f.error;
+    return false;
+  } catch (const std::exception& e) {
+    if (error) *error = {"", "", "", e.what()};
+    return false;
+  }
+}
+
+}  // namespace
+
+bool LoadSceneText(const std::string& text, const std::filesystem::path& fileName, Scene& scene,
+                   SceneFileError* error) {
+  return Run(scene, error, [&](Loader& L) {
+    Origin o{fileName.string(), nullptr};
+    L.LoadRoot(L.Parse(text, o.file), o);
+  });
+}
+
+bool LoadSceneFile(const std::filesystem::path& file, Scene& scene, SceneFileError* error) {
+  std::ifstream in(file);
+  if (!in) {
+    if (error) *error = {file.string(), "", "", "cannot open the file"};
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return LoadSceneText(ss.str(), file, scene, error);
+}
+
+Node* InstantiatePrefab(const std::filesystem::path& file, Scene& scene, Node* parent, SceneFileError* error) {
+  Node* made = nullptr;
+  const bool wasRunning = scene.begun();
+  if (wasRunning) scene.SuspendCallbacks();
+  const bool ok = Run(scene, error, [&](Loader& L) { made = L.Instantiate(file, parent, Origin{file.string()}); });
+  if (!ok && made) made->Destroy();
+  if (wasRunning) scene.ResumeCallbacks(ok ? made : nullptr);
+  return ok ? made : nullptr;
+}
+
+}  // namespace engine

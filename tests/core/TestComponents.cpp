@@ -1,0 +1,3 @@
+#include "TestComponents.h"
+
+LONGSHOT_COMPONENT(enginetest::Recorder);
