@@ -1,0 +1,20 @@
+#include "engine/ui/Text.h"
+
+#include "engine/core/ComponentRegistry.h"
+
+namespace engine {
+
+LONGSHOT_COMPONENT(Text);
+
+void Text::Reflect(FieldVisitor& v) {
+  v.Field("text", text);
+  v.Field("fontSize", fontSize);
+  v.Field("color", color);
+  static const std::vector<const char*> aligns{"UpperLeft",  "UpperCenter",  "UpperRight",
+                                               "MiddleLeft", "MiddleCenter", "MiddleRight",
+                                               "LowerLeft",  "LowerCenter",  "LowerRight"};
+  v.Enum("alignment", alignment, aligns);
+  v.Field("bold", bold);
+}
+
+}  // namespace engine
