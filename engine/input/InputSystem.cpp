@@ -1,0 +1,383 @@
+#include "engine/input/InputSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "engine/core/Log.h"
+#include "engine/input/InputDevices.h"
+#include "engine/input/Platform.h"
+#include "engine/input/TouchControls.h"
+
+namespace engine {
+namespace {
+
+// Lets the per-frame queries look names up without building a std::string.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using NameIndex = std::unordered_map<std::string, int, NameHash, std::equal_to<>>;
+
+int Lookup(const NameIndex& index, std::string_view name) {
+  auto it = index.find(name);
+  return it == index.end() ? -1 : it->second;
+}
+
+float MoveTowards(float current, float target, float maxStep) {
+  if (std::fabs(target - current) <= maxStep) return target;
+  return current + std::copysign(maxStep, target - current);
+}
+
+struct ButtonState {
+  std::string name;
+  std::vector<Binding> bindings;
+  bool held = false, wasHeld = false;
+  bool scriptedHeld = false, scriptedTap = false;
+};
+
+struct AxisAlternative {
+  AxisConfig config;
+  float value = 0;  // smoothed, before dead zone and invert
+  float raw = 0;
+
+  void Update(const InputDevices& devices, float dt);
+  float Reported(float v) const {
+    if (std::fabs(v) < config.deadzone) return 0;
+    return config.invert ? -v : v;
+  }
+
+ private:
+  static float Level(const InputDevices& devices, const std::vector<Binding>& bindings) {
+    float level = 0;
+    for (const Binding& b : bindings) level = std::max(level, std::clamp(devices.Value(b), 0.0f, 1.0f));
+    return level;
+  }
+};
+
+void AxisAlternative::Update(const InputDevices& devices, float dt) {
+  if (config.IsDeviceDriven()) {
+    float v = 0;
+    for (const Binding& b : config.sources) {
+      float s = devices.Value(b);
+      if (std::fabs(s) > std::fabs(v)) v = s;
+    }
+    // The dead zone is in device units, before scaling.
+    if (std::fabs(v) < config.deadzone) v = 0;
+    value = raw = v * config.sensitivity;
+    return;
+  }
+  float target = Level(devices, config.positive) - Level(devices, config.negative);
+  raw = target;
+  if (target != 0) {
+    if (config.snap && value * target < 0) value = 0;
+    value = config.sensitivity > 0 ? MoveTowards(value, target, config.sensitivity * dt) : target;
+  } else {
+    value = config.gravity > 0 ? MoveTowards(value, 0, config.gravity * dt) : 0;
+  }
+}
+
+struct AxisState {
+  std::string name;
+  std::vector<AxisAlternative> alternatives;
+  std::optional<float> forced;
+  float value = 0, raw = 0;  // as reported, after the frame's Update
+};
+
+float LargerMagnitude(float a, float b) { return std::fabs(b) > std::fabs(a) ? b : a; }
+
+}  // namespace
+
+struct InputSystem::Impl {
+  InputConfig config;
+  std::vector<std::string> configErrors;
+  std::vector<ButtonState> buttons;
+  std::vector<AxisState> axes;
+  NameIndex buttonIndex, axisIndex;
+  InputDevices devices;
+  std::vector<uint8_t> keyNow, keyBefore;
+  std::string pendingText, frameText;
+  TouchControls touch;
+  mutable std::unordered_set<std::string> reported;
+
+  void Report(std::string_view kind, std::string_view name) const {
+    std::string key = std::string(kind) + ":" + std::string(name);
+    if (reported.insert(key).second) {
+      Log::Warning("Input: unknown " + std::string(kind) + " \"" + std::string(name) + "\"");
+    }
+  }
+  const ButtonState* FindButton(std::string_view name) const {
+    int i = Lookup(buttonIndex, name);
+    if (i < 0) Report("button", name);
+    return i < 0 ? nullptr : &buttons[size_t(i)];
+  }
+  ButtonState* FindButton(std::string_view name) {
+    return const_cast<ButtonState*>(std::as_const(*this).FindButton(name));
+  }
+  const AxisState* FindAxis(std::string_view name) const {
+    int i = Lookup(axisIndex, name);
+    return i < 0 ? nullptr : &axes[size_t(i)];
+  }
+  int FindKeyLogged(std::string_view keyName) const {
+    std::optional<int> key = FindKey(keyName);
+    if (!key) Report("key name", keyName);
+    return key.value_or(-1);
+  }
+  void Build(const InputConfig& newConfig);
+};
+
+void InputSystem::Impl::Build(const InputConfig& newConfig) {
+  // Scripted holds survive a reload, so a console session keeps its state.
+  std::unordered_set<std::string> scripted;
+  for (const ButtonState& b : buttons) {
+    if (b.scriptedHeld) scripted.insert(b.name);
+  }
+  config = newConfig;
+  buttons.clear();
+  axes.clear();
+  buttonIndex.clear();
+  axisIndex.clear();
+  for (const ButtonConfig& b : config.buttons) {
+    auto [it, added] = buttonIndex.emplace(b.name, int(buttons.size()));
+    if (added) {
+      ButtonState& state = buttons.emplace_back();
+      state.name = b.name;
+    }
+    ButtonState& state = buttons[size_t(it->second)];
+    state.bindings.insert(state.bindings.end(), b.bindings.begin(), b.bindings.end());
+    state.scriptedHeld = scripted.count(b.name) > 0;
+  }
+  for (const AxisConfig& a : config.axes) {
+    auto [it, added] = axisIndex.emplace(a.name, int(axes.size()));
+    if (added) axes.emplace_back().name = a.name;
+    axes[size_t(it->second)].alternatives.emplace_back().config = a;
+  }
+}
+
+InputSystem::InputSystem() : impl_(std::make_unique<Impl>()) {
+  impl_->keyNow.assign(size_t(KeyCount()), 0);
+  impl_->keyBefore = impl_->keyNow;
+  impl_->touch.SetFallback(this);
+}
+
+InputSystem::~InputSystem() = default;
+
+// --- configuration ---
+
+bool InputSystem::LoadConfig(const std::string& path) {
+  InputConfigResult result = LoadInputConfig(path);
+  impl_->Build(result.config);
+  impl_->configErrors = std::move(result.errors);
+  return result.fileRead;
+}
+
+void InputSystem::SetConfig(const InputConfig& config) {
+  impl_->Build(config);
+  impl_->configErrors.clear();
+}
+
+const InputConfig& InputSystem::config() const { return impl_->config; }
+const std::vector<std::string>& InputSystem::configErrors() const { return impl_->configErrors; }
+bool InputSystem::HasButton(std::string_view name) const { return Lookup(impl_->buttonIndex, name) >= 0; }
+bool InputSystem::HasAxis(std::string_view name) const {
+  return Lookup(impl_->axisIndex, name) >= 0 || impl_->touch.HasAxis(name);
+}
+
+// --- frame ---
+
+void InputSystem::BeginFrame() {
+  impl_->devices.ClearFrameEvents();
+  impl_->touch.BeginFrame();
+  impl_->pendingText.clear();
+}
+
+void InputSystem::Update(float dt) {
+  Impl& m = *impl_;
+  if (!(dt >= 0)) dt = 0;
+  for (ButtonState& b : m.buttons) {
+    b.wasHeld = b.held;
+    bool held = b.scriptedHeld || b.scriptedTap;
+    for (const Binding& binding : b.bindings) held = held || m.devices.Value(binding) >= 0.5f;
+    b.held = held;
+    b.scriptedTap = false;
+  }
+  m.keyBefore.swap(m.keyNow);
+  for (size_t k = 0; k < m.keyNow.size(); ++k) m.keyNow[k] = m.devices.KeyActive(int(k));
+  for (AxisState& axis : m.axes) {
+    axis.value = axis.raw = 0;
+    for (AxisAlternative& alt : axis.alternatives) {
+      alt.Update(m.devices, dt);
+      axis.value = LargerMagnitude(axis.value, alt.Reported(alt.value));
+      axis.raw = LargerMagnitude(axis.raw, alt.config.invert ? -alt.raw : alt.raw);
+    }
+    if (axis.forced) axis.value = axis.raw = *axis.forced;
+  }
+  m.touch.Update(dt);
+  m.devices.ClearFrameEvents();
+  m.frameText.swap(m.pendingText);
+  m.pendingText.clear();
+}
+
+// --- named queries ---
+
+bool InputSystem::GetButton(std::string_view name) const {
+  const ButtonState* b = impl_->FindButton(name);
+  return b && b->held;
+}
+
+bool InputSystem::GetButtonDown(std::string_view name) const {
+  const ButtonState* b = impl_->FindButton(name);
+  return b && b->held && !b->wasHeld;
+}
+
+bool InputSystem::GetButtonUp(std::string_view name) const {
+  const ButtonState* b = impl_->FindButton(name);
+  return b && !b->held && b->wasHeld;
+}
+
+float InputSystem::GetAxis(std::string_view name) const {
+  if (const AxisState* a = impl_->FindAxis(name)) return a->value;
+  if (impl_->touch.HasAxis(name)) return impl_->touch.GetAxis(name);
+  impl_->Report("axis", name);
+  return 0;
+}
+
+float InputSystem::GetAxisRaw(std::string_view name) const {
+  if (const AxisState* a = impl_->FindAxis(name)) return a->raw;
+  if (impl_->touch.HasAxis(name)) return impl_->touch.GetAxis(name);
+  impl_->Report("axis", name);
+  return 0;
+}
+
+bool InputSystem::GetKey(std::string_view keyName) const {
+  int key = impl_->FindKeyLogged(keyName);
+  return key >= 0 && impl_->keyNow[size_t(key)];
+}
+
+bool InputSystem::GetKeyDown(std::string_view keyName) const {
+  int key = impl_->FindKeyLogged(keyName);
+  return key >= 0 && impl_->keyNow[size_t(key)] && !impl_->keyBefore[size_t(key)];
+}
+
+const std::string& InputSystem::text() const { return impl_->frameText; }
+Vec2 InputSystem::mousePosition() const { return impl_->devices.mousePosition(); }
+int InputSystem::padCount() const { return impl_->devices.padCount(); }
+
+// --- device events ---
+
+bool InputSystem::OnKey(std::string_view keyName, bool down) {
+  int key = impl_->FindKeyLogged(keyName);
+  if (key < 0) return false;
+  OnKey(key, down);
+  return true;
+}
+
+void InputSystem::OnKey(int key, bool down) { impl_->devices.SetKey(key, down); }
+
+void InputSystem::OnMouseButton(MouseButton button, bool down, Vec2 position) {
+  impl_->devices.SetMouseButton(button, down);
+  if (button != MouseButton::Left) return;
+  if (down && IsTouchPlatform()) impl_->touch.OnTouchDown(kMouseFinger, position);
+  // Lifted whatever the platform is now: it may have changed while held.
+  if (!down) impl_->touch.OnTouchUp(kMouseFinger, position);
+}
+
+void InputSystem::OnMouseMotion(Vec2 delta, Vec2 position) {
+  impl_->devices.AddMouseMotion(delta, position);
+  if (impl_->devices.MouseButtonHeld(MouseButton::Left)) impl_->touch.OnTouchMove(kMouseFinger, position);
+}
+
+void InputSystem::OnMouseWheel(Vec2 ticks) { impl_->devices.AddWheel(ticks); }
+void InputSystem::OnPadConnected(int pad) { impl_->devices.ConnectPad(pad); }
+void InputSystem::OnPadDisconnected(int pad) { impl_->devices.DisconnectPad(pad); }
+void InputSystem::OnPadButton(int pad, PadButton button, bool down) { impl_->devices.SetPadButton(pad, button, down); }
+void InputSystem::OnPadAxis(int pad, PadAxis axis, float value) { impl_->devices.SetPadAxis(pad, axis, value); }
+
+bool InputSystem::OnPadButton(int pad, std::string_view buttonName, bool down) {
+  std::optional<PadButton> button = FindPadButton(buttonName);
+  if (!button) {
+    impl_->Report("game pad button", buttonName);
+    return false;
+  }
+  OnPadButton(pad, *button, down);
+  return true;
+}
+
+bool InputSystem::OnPadAxis(int pad, std::string_view axisName, float value) {
+  std::optional<PadAxis> axis = FindPadAxis(axisName);
+  if (!axis) {
+    impl_->Report("game pad axis", axisName);
+    return false;
+  }
+  OnPadAxis(pad, *axis, value);
+  return true;
+}
+
+void InputSystem::OnTouchDown(int64_t finger, Vec2 position) { impl_->touch.OnTouchDown(finger, position); }
+void InputSystem::OnTouchMove(int64_t finger, Vec2 position) { impl_->touch.OnTouchMove(finger, position); }
+void InputSystem::OnTouchUp(int64_t finger, Vec2 position) { impl_->touch.OnTouchUp(finger, position); }
+void InputSystem::OnText(std::string_view utf8) { impl_->pendingText += utf8; }
+void InputSystem::SetScreenSize(Vec2 size) { impl_->touch.SetScreenSize(size); }
+
+void InputSystem::ReleaseAll() {
+  impl_->devices.ReleaseAll();
+  impl_->touch.CancelAllTouches();
+}
+
+// --- scripted source ---
+
+bool InputSystem::Hold(std::string_view button) {
+  ButtonState* b = impl_->FindButton(button);
+  if (b) b->scriptedHeld = true;
+  return b != nullptr;
+}
+
+bool InputSystem::Release(std::string_view button) {
+  ButtonState* b = impl_->FindButton(button);
+  if (b) b->scriptedHeld = false;
+  return b != nullptr;
+}
+
+bool InputSystem::Tap(std::string_view button) {
+  ButtonState* b = impl_->FindButton(button);
+  if (b) b->scriptedTap = true;
+  return b != nullptr;
+}
+
+bool InputSystem::SetAxis(std::string_view axis, float value) {
+  int i = Lookup(impl_->axisIndex, axis);
+  if (i >= 0) {
+    AxisState& a = impl_->axes[size_t(i)];
+    a.forced = value;
+    a.value = a.raw = value;
+    return true;
+  }
+  if (impl_->touch.SetAxisOverride(axis, value)) return true;
+  impl_->Report("axis", axis);
+  return false;
+}
+
+bool InputSystem::ClearAxis(std::string_view axis) {
+  int i = Lookup(impl_->axisIndex, axis);
+  if (i >= 0) {
+    impl_->axes[size_t(i)].forced.reset();
+    return true;
+  }
+  if (impl_->touch.ClearAxisOverride(axis)) return true;
+  impl_->Report("axis", axis);
+  return false;
+}
+
+void InputSystem::ClearScripted() {
+  for (ButtonState& b : impl_->buttons) b.scriptedHeld = b.scriptedTap = false;
+  for (AxisState& a : impl_->axes) a.forced.reset();
+  for (std::string_view name : {"JSHor", "JSVer", "TPadHor", "TPadVer"}) impl_->touch.ClearAxisOverride(name);
+}
+
+TouchControls& InputSystem::touch() { return impl_->touch; }
+const TouchControls& InputSystem::touch() const { return impl_->touch; }
+
+}  // namespace engine
