@@ -1,0 +1,29 @@
+#pragma once
+// Longshot's command line.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+struct CommandLine {
+  bool headless = false;         // no window; also chosen when no display exists
+  std::filesystem::path exec;    // console script to run
+  uint64_t seed = 1;
+  std::optional<std::filesystem::path> dataDir;
+  bool freshData = false;        // start from an empty preference store (tests)
+  float headlessFps = 60;        // fixed frame rate of headless runs
+  std::filesystem::path contentDir;
+  int startScene = -1;           // -1: menu in a window, the mission for the headless demo
+  float demoSeconds = 20;        // length of the headless demo
+  bool touch = false;            // on-screen controls, as on a phone
+  bool noAds = false;
+  int width = 1280, height = 720;
+  bool fullscreen = false;
+  bool vsync = true;
+  int fpsCap = 60;               // 30, 60 or 0 for unlimited
+  bool help = false;
+};
+
+// Parses argv; on a bad argument returns nullopt with a message in `error`.
+std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* error);
+const char* CommandLineHelp();

@@ -1,0 +1,127 @@
+#include "app/GameApp.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+
+#include "engine/core/DataDir.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/PrefStore.h"
+#include "engine/core/SceneFile.h"
+#include "engine/core/ScriptRunner.h"
+#include "engine/ui/Text.h"
+
+namespace {
+// Build order of the scenes: 0 the menu, 1 the mission.
+const std::vector<std::string> kBuildScenes = {"scenes/menu.json", "scenes/mission.json"};
+}  // namespace
+
+// Platform backends chosen for this run (window, audio, input, ads).
+struct GameApp::Platform {};
+
+GameApp::GameApp(CommandLine cmd) : cmd_(std::move(cmd)) {}
+GameApp::~GameApp() {
+  engine_.reset();
+  platform_.reset();
+}
+
+bool GameApp::WantWindow() const {
+  if (cmd_.headless || !cmd_.exec.empty()) return false;
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (display && *display) || (wayland && *wayland);
+}
+
+bool GameApp::Setup() {
+  const std::filesystem::path dataDir = cmd_.dataDir ? *cmd_.dataDir : engine::DefaultDataDir();
+  const std::filesystem::path prefsFile = dataDir / engine::kPrefsFileName;
+  if (cmd_.freshData) {
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(prefsFile.string() + suffix, ec);
+  }
+  if (!std::filesystem::is_directory(cmd_.contentDir)) {
+    engine::Log::Error("longshot: content folder " + cmd_.contentDir.string() + " does not exist (see --content)");
+    return false;
+  }
+  engine::Engine::Options opts;
+  opts.contentDir = cmd_.contentDir;
+  opts.buildScenes = kBuildScenes;
+  opts.seed = cmd_.seed;
+  opts.prefs = engine::OpenSqlitePrefStore(prefsFile);
+  engine::SetContentRoot(cmd_.contentDir);
+  engine_ = std::make_unique<engine::Engine>(std::move(opts));
+  platform_ = std::make_unique<Platform>();
+  return true;
+}
+
+int GameApp::Run() {
+  if (!Setup()) return 2;
+  if (WantWindow()) return RunWindowed();
+  return RunHeadless();
+}
+
+int GameApp::RunHeadless() { return cmd_.exec.empty() ? RunDemo() : RunScript(); }
+
+int GameApp::RunScript() {
+  engine::ScriptRunner script;
+  std::string error;
+  if (!script.Load(cmd_.exec, &error)) {
+    engine::Log::Error("longshot: " + error);
+    return 2;
+  }
+  script.print = [](const std::string& s) { std::cout << s << std::endl; };
+  script.printError = [](const std::string& s) { std::cerr << "script failed: " << s << std::endl; };
+  if (cmd_.startScene >= 0 && !engine_->LoadSceneNow(cmd_.startScene)) return 2;
+  const float dt = 1.0f / cmd_.headlessFps;
+  for (;;) {
+    const auto state = script.Step();
+    if (state == engine::ScriptRunner::State::Finished) return 0;
+    if (state == engine::ScriptRunner::State::Failed) return 1;
+    if (engine_->quitRequested()) return 0;
+    engine_->Frame(dt);
+  }
+}
+
+namespace {
+// Every active text widget's string, keyed by node path.
+std::map<std::string, std::string> VisibleTexts(engine::Scene& scene) {
+  std::map<std::string, std::string> out;
+  std::vector<engine::Text*> texts;
+  for (int i = 0; i < scene.rootCount(); ++i) scene.root(i)->GetComponentsInChildren(texts);
+  for (auto* t : texts)
+    if (t->isActiveAndEnabled()) out[t->node().Path()] = t->text;
+  return out;
+}
+}  // namespace
+
+int GameApp::RunDemo() {
+  // Until the autoplay bot plays for real, the headless run shows a mission
+  // running by itself and reports what its HUD says.
+  const int scene = cmd_.startScene >= 0 ? cmd_.startScene : 1;
+  if (!engine_->LoadSceneNow(scene)) return 2;
+  std::cout << "Longshot headless demo: scene " << scene << " (" << engine_->activeScene()->name() << "), "
+            << cmd_.demoSeconds << " s of game time at " << cmd_.headlessFps << " fps, seed " << cmd_.seed << "\n";
+  const float dt = 1.0f / cmd_.headlessFps;
+  std::map<std::string, std::string> last;
+  double nextReport = 0;
+  while (engine_->clock().time < cmd_.demoSeconds && !engine_->quitRequested()) {
+    engine_->Frame(dt);
+    if (engine_->clock().time + 1e-6 < nextReport) continue;
+    nextReport += 1.0;
+    auto now = VisibleTexts(*engine_->activeScene());
+    std::string changes;
+    for (auto& [path, text] : now)
+      if (last[path] != text) changes += "  " + path + " = \"" + text + "\"\n";
+    if (!changes.empty()) std::printf("t=%5.1fs\n%s", engine_->clock().time, changes.c_str());
+    last = std::move(now);
+  }
+  std::cout << "demo finished after " << engine_->clock().frameCount << " frames" << std::endl;
+  return 0;
+}
+
+int GameApp::RunWindowed() {
+  engine::Log::Warning("longshot: the window is not available in this build; running the headless demo");
+  return RunDemo();
+}

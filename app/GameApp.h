@@ -1,0 +1,30 @@
+#pragma once
+// Owns the engine and the platform services for one run and drives the
+// frame loop: a window when there is a display, headless otherwise.
+#include <memory>
+
+#include "app/CommandLine.h"
+
+namespace engine {
+class Engine;
+}
+
+class GameApp {
+ public:
+  explicit GameApp(CommandLine cmd);
+  ~GameApp();
+  int Run();
+
+ private:
+  bool Setup();
+  int RunHeadless();
+  int RunScript();
+  int RunDemo();
+  int RunWindowed();
+  bool WantWindow() const;
+
+  CommandLine cmd_;
+  std::unique_ptr<engine::Engine> engine_;
+  struct Platform;
+  std::unique_ptr<Platform> platform_;
+};
