@@ -1,0 +1,58 @@
+// One frame of the core loop: 10,000 nodes (a tenth of them with a
+// component that updates) and 2,000 running sequences.
+#include <benchmark/benchmark.h>
+
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+
+namespace {
+
+class Spinner : public engine::Component {
+  LONGSHOT_COMPONENT_TYPE(Spinner)
+ public:
+  float angle = 0;
+  void Update() override {
+    angle += engine::Time().deltaTime * 90.0f;
+    node().SetLocalEulerAngles({0, angle, 0});
+  }
+};
+
+class Pulse : public engine::Component {
+  LONGSHOT_COMPONENT_TYPE(Pulse)
+ public:
+  int beats = 0;
+  engine::Sequence Beat(float period) {
+    for (;;) {
+      co_await engine::Wait(period);
+      ++beats;
+    }
+  }
+};
+
+void BM_CoreFrame(benchmark::State& state) {
+  engine::Engine eng{engine::Engine::Options{}};
+  auto* scene = eng.SetScene(std::make_unique<engine::Scene>("bench", 1));
+  std::vector<Pulse*> pulses;
+  for (int g = 0; g < 100; ++g) {
+    engine::Node* group = scene->CreateNode("Group " + std::to_string(g));
+    for (int i = 0; i < 99; ++i) {
+      engine::Node* n = group->CreateChild("N" + std::to_string(i));
+      if (i % 10 == 0) n->AddComponent<Spinner>();
+      if (i % 5 == 0) pulses.push_back(n->AddComponent<Pulse>());
+    }
+  }
+  int started = 0;
+  for (size_t i = 0; i < pulses.size() && started < 2000; ++i, ++started)
+    pulses[i]->StartSequence(pulses[i]->Beat(0.1f + 0.001f * float(i % 100)));
+  eng.Frame(1.0f / 60.0f);
+  for (auto _ : state) eng.Frame(1.0f / 60.0f);
+  state.counters["sequences"] = double(scene->runningSequenceCount());
+  state.counters["nodes"] = 100 * 100;
+}
+BENCHMARK(BM_CoreFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
