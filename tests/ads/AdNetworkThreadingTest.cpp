@@ -150,6 +150,7 @@ TEST(AdNetworkThreading, DestructionIsCleanInEveryState) {
     const int baseline = ThreadsInProcess();
     auto calls = std::make_shared<std::atomic<int>>(0);
     auto entered = std::make_shared<std::atomic<bool>>(false);
+    auto left = std::make_shared<std::atomic<bool>>(false);
     {
       const bool slowLoads = c.state == State::Loading;
       auto network = std::make_unique<LocalAdNetwork>(RealTime(slowLoads ? 10.0f : 0.0f, 10.0f));
@@ -158,10 +159,11 @@ TEST(AdNetworkThreading, DestructionIsCleanInEveryState) {
       const bool slowReward = c.state == State::MidDelivery;
       auto count = [calls] { ++*calls; };
       ads.Subscribe(&c, {[count] { count(); }, [count](bool) { count(); },
-                         [count, entered, slowReward](const std::string&) {
+                         [count, entered, left, slowReward](const std::string&) {
                            count();
                            *entered = true;
                            if (slowReward) std::this_thread::sleep_for(100ms);
+                           *left = true;
                          }});
       if (c.state != State::NeverInitialised) {
         ASSERT_TRUE(ads.Init(kKey, kAllUnits));
@@ -195,6 +197,7 @@ TEST(AdNetworkThreading, DestructionIsCleanInEveryState) {
       network.reset();
       const int callsAtDestruction = calls->load();
       if (c.state == State::MidDelivery) {
+        EXPECT_TRUE(left->load()) << "the destructor returned while a handler was running";
         EXPECT_EQ(callsAtDestruction, 3) << "the running handler completes, the rest is dropped";
       }
       std::this_thread::sleep_for(30ms);
