@@ -11,16 +11,13 @@
 #include "engine/input/InputDevices.h"
 #include "engine/input/Platform.h"
 #include "engine/input/TouchControls.h"
+#include "engine/input/UnknownNames.h"
 
 namespace engine {
 namespace {
 
-// Lets the per-frame queries look names up without building a std::string.
-struct NameHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-using NameIndex = std::unordered_map<std::string, int, NameHash, std::equal_to<>>;
+// Per-frame queries look names up without building a std::string.
+using NameIndex = NameMap<int>;
 
 int Lookup(const NameIndex& index, std::string_view name) {
   auto it = index.find(name);
@@ -101,14 +98,9 @@ struct InputSystem::Impl {
   std::vector<uint8_t> keyNow, keyBefore;
   std::string pendingText, frameText;
   TouchControls touch;
-  mutable std::unordered_set<std::string> reported;
+  mutable UnknownNames unknown;
 
-  void Report(std::string_view kind, std::string_view name) const {
-    std::string key = std::string(kind) + ":" + std::string(name);
-    if (reported.insert(key).second) {
-      Log::Warning("Input: unknown " + std::string(kind) + " \"" + std::string(name) + "\"");
-    }
-  }
+  void Report(std::string_view kind, std::string_view name) const { unknown.Report(kind, name); }
   const ButtonState* FindButton(std::string_view name) const {
     int i = Lookup(buttonIndex, name);
     if (i < 0) Report("button", name);

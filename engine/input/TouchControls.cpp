@@ -321,10 +321,7 @@ bool TouchControls::GetButtonUp(std::string_view name) const {
 }
 
 void TouchControls::ReportUnknown(std::string_view kind, std::string_view name) const {
-  std::string key = std::string(kind) + ":" + std::string(name);
-  if (reported_.insert(key).second) {
-    Log::Warning("Input: unknown " + std::string(kind) + " \"" + std::string(name) + "\"");
-  }
+  unknown_.Report(kind, name);
 }
 
 // --- views ---

@@ -15,10 +15,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/input/UnknownNames.h"
 
 namespace engine {
 
@@ -166,7 +166,7 @@ class TouchControls {
   StickView stickView_;
   std::vector<ButtonView> buttonViews_;
   const InputSystem* fallback_ = nullptr;
-  mutable std::unordered_set<std::string> reported_;
+  mutable UnknownNames unknown_;
 };
 
 }  // namespace engine

@@ -1,0 +1,60 @@
+// Console commands that drive named inputs, for scripted play and tests.
+#include <cstdlib>
+
+#include "engine/core/Console.h"
+#include "engine/core/Engine.h"
+#include "engine/input/InputSystem.h"
+
+namespace engine {
+namespace {
+
+InputSystem* TheInput(std::string* error) {
+  auto* input = Engine::Current() ? Engine::Current()->Service<InputSystem>() : nullptr;
+  if (!input) *error = "no input system in this run";
+  return input;
+}
+
+const bool registered = [] {
+  Console::Register("input", 2, 2, "input hold|release|tap NAME", [](const Args& a) {
+    std::string error;
+    InputSystem* input = TheInput(&error);
+    if (!input) return CommandResult::Fail(error);
+    bool ok;
+    if (a[0] == "hold") ok = input->Hold(a[1]);
+    else if (a[0] == "release") ok = input->Release(a[1]);
+    else if (a[0] == "tap") ok = input->Tap(a[1]);
+    else return CommandResult::Fail("expected hold, release or tap, got \"" + a[0] + "\"");
+    if (!ok) return CommandResult::Fail("unknown button \"" + a[1] + "\"");
+    return CommandResult::Ok();
+  });
+  Console::Register("axis", 2, 2, "axis NAME VALUE|off", [](const Args& a) {
+    std::string error;
+    InputSystem* input = TheInput(&error);
+    if (!input) return CommandResult::Fail(error);
+    if (a[1] == "off") {
+      input->ClearAxis(a[0]);
+      return CommandResult::Ok();
+    }
+    char* end;
+    const float v = std::strtof(a[1].c_str(), &end);
+    if (a[1].empty() || *end) return CommandResult::Fail("expected a number, got \"" + a[1] + "\"");
+    if (!input->SetAxis(a[0], v)) return CommandResult::Fail("unknown axis \"" + a[0] + "\"");
+    return CommandResult::Ok();
+  });
+  Console::RegisterQuery("button", 1, 1, "button NAME (held this frame)", [](const Args& a) {
+    std::string error;
+    InputSystem* input = TheInput(&error);
+    if (!input) return QueryResult::Fail(error);
+    return QueryResult::Value(input->GetButton(a[0]) ? "true" : "false");
+  });
+  Console::RegisterQuery("axisvalue", 1, 1, "axisvalue NAME (smoothed)", [](const Args& a) {
+    std::string error;
+    InputSystem* input = TheInput(&error);
+    if (!input) return QueryResult::Fail(error);
+    return QueryResult::Value(std::to_string(input->GetAxis(a[0])));
+  });
+  return true;
+}();
+
+}  // namespace
+}  // namespace engine
