@@ -98,7 +98,12 @@ class AdNetwork {
   // replaces its handlers, so re-subscribing on every activation never makes
   // one notification arrive twice. After Unsubscribe returns, the owner's
   // handlers are not running and will not be called again (when called from
-  // inside one of its own handlers, that handler is simply the last).
+  // inside one of its own handlers, that handler is simply the last). Do not
+  // call it while holding a lock a handler might take.
+  //
+  // An owner that is re-created (one per scene load) but must stay a single
+  // listener can subscribe under a process-wide token, e.g. the address of a
+  // static, so each new instance replaces the previous one.
   void Subscribe(const void* owner, AdHandlers handlers);
   void Unsubscribe(const void* owner);
   bool IsSubscribed(const void* owner) const;

@@ -275,6 +275,7 @@ bool LocalAdNetwork::Init(std::string_view appKey, const std::vector<AdUnit>& un
     return false;
   }
   s.serving = true;
+  Log::Info("Ads: local ad network serving house ads (application key \"" + s.appKey + "\")");
   for (AdUnit unit : units) s.units[static_cast<std::size_t>(unit)] = true;
   if (s.units[static_cast<std::size_t>(AdUnit::RewardedVideo)]) s.StartLoad(s.rewarded, s.Now());
   return true;
