@@ -25,6 +25,7 @@ struct NavAgentParams {
   float stoppingDistance = 0;  // stop this far (along the path) short of the destination
   bool autoBraking = true;     // ease off to stop at stoppingDistance instead of overshooting
   bool avoidance = true;       // steer around other agents; when off, others still avoid this one
+  bool operator==(const NavAgentParams&) const = default;
 };
 
 struct NavAgentId {

@@ -1,0 +1,69 @@
+#pragma once
+// The navigation of one scene: its mesh, the crowd of its NavAgents, and the
+// per-frame step that moves them (after Update and the sequences, before
+// LateUpdate, on scaled game time so a time scale of 0 halts them).
+//
+// The mesh comes from the scene's static geometry, which this module does not
+// own: whoever knows the static colliders and meshes gathers their triangles
+// in world space and hands them to Build() once the scene is loaded. With a
+// cache directory set, an unchanged level loads its mesh from disk instead of
+// building it. Agents that joined before the mesh existed are placed on it as
+// soon as it is built.
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/nav/NavCrowd.h"
+#include "engine/nav/Navigation.h"
+
+namespace engine {
+
+class NavAgent;
+
+class NavigationSystem : public SceneSystem {
+ public:
+  NavigationSystem();
+  ~NavigationSystem() override;
+
+  // The scene's system, added on first use when the engine did not install
+  // one. Install it with the other scene systems at start-up
+  // (Engine::RegisterSceneSystem) so it is never added while the scene is
+  // stepping its systems.
+  static NavigationSystem& Of(Scene& scene);
+  // Where built meshes are cached for every scene; empty (the default) keeps
+  // no cache and builds each time.
+  static void SetCacheDirectory(std::filesystem::path dir);
+  static const std::filesystem::path& cacheDirectory();
+
+  NavMeshBuildSettings buildSettings;  // read by Build
+  int maxAgents = 128;
+  float maxAgentRadius = 1.0f;
+
+  // Builds the mesh from world-space triangles (three indices per triangle,
+  // all walkable where flat enough) and replaces the crowd. Returns whether
+  // a usable mesh came out; a failure is logged and leaves no mesh.
+  bool Build(const std::vector<Vec3>& vertices, const std::vector<int>& indices);
+  // The same with an area per triangle (see Navigation.h).
+  bool Build(const NavGeometry& geometry);
+  // Installs a mesh built elsewhere (tools, tests).
+  void SetMesh(NavMesh mesh);
+
+  bool hasMesh() const;
+  const NavMesh& mesh() const;
+  NavCrowd& crowd();
+  int agentCount() const { return static_cast<int>(agents_.size()); }
+
+  void AfterUpdate(float dt) override;
+
+  // NavAgent joins and leaves as it is enabled and disabled.
+  void Register(NavAgent& agent);
+  void Unregister(NavAgent& agent);
+
+ private:
+  std::unique_ptr<NavMesh> mesh_;
+  std::unique_ptr<NavCrowd> crowd_;
+  std::vector<NavAgent*> agents_;
+};
+
+}  // namespace engine
