@@ -132,15 +132,14 @@ class WavReader {
   std::string problem_;
 };
 
-void PutU16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
+void PutU16(uint8_t* at, uint16_t v) {
+  at[0] = uint8_t(v);
+  at[1] = uint8_t(v >> 8);
 }
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  PutU16(out, uint16_t(v));
-  PutU16(out, uint16_t(v >> 16));
+void PutU32(uint8_t* at, uint32_t v) {
+  PutU16(at, uint16_t(v));
+  PutU16(at + 2, uint16_t(v >> 16));
 }
-void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 
 }  // namespace
 
@@ -162,24 +161,24 @@ AudioClipPtr LoadWav(const std::filesystem::path& path, std::string* error, std:
 }
 
 std::vector<uint8_t> EncodeWav(const AudioClip& clip) {
+  constexpr size_t kHeader = 44;
   uint32_t dataBytes = uint32_t(clip.samples().size() * 2);
   uint16_t blockAlign = uint16_t(clip.channels() * 2);
-  std::vector<uint8_t> out;
-  out.reserve(44 + dataBytes);
-  PutTag(out, "RIFF");
-  PutU32(out, 36 + dataBytes);
-  PutTag(out, "WAVE");
-  PutTag(out, "fmt ");
-  PutU32(out, 16);
-  PutU16(out, kFormatPcm);
-  PutU16(out, uint16_t(clip.channels()));
-  PutU32(out, uint32_t(clip.sampleRate()));
-  PutU32(out, uint32_t(clip.sampleRate()) * blockAlign);
-  PutU16(out, blockAlign);
-  PutU16(out, 16);
-  PutTag(out, "data");
-  PutU32(out, dataBytes);
-  for (int16_t s : clip.samples()) PutU16(out, uint16_t(s));
+  std::vector<uint8_t> out(kHeader + dataBytes);
+  uint8_t* p = out.data();
+  std::memcpy(p, "RIFF", 4);
+  PutU32(p + 4, 36 + dataBytes);
+  std::memcpy(p + 8, "WAVEfmt ", 8);
+  PutU32(p + 16, 16);
+  PutU16(p + 20, kFormatPcm);
+  PutU16(p + 22, uint16_t(clip.channels()));
+  PutU32(p + 24, uint32_t(clip.sampleRate()));
+  PutU32(p + 28, uint32_t(clip.sampleRate()) * blockAlign);
+  PutU16(p + 32, blockAlign);
+  PutU16(p + 34, 16);
+  std::memcpy(p + 36, "data", 4);
+  PutU32(p + 40, dataBytes);
+  for (size_t i = 0; i < clip.samples().size(); ++i) PutU16(p + kHeader + 2 * i, uint16_t(clip.samples()[i]));
   return out;
 }
 

@@ -103,6 +103,7 @@ class Buffer {
   int channels_;
   size_t frames_;
   uint64_t state_;
+  uint32_t noise_;
   std::vector<float> mix_;
   std::vector<float> scratch_;
 };
