@@ -1,0 +1,76 @@
+#pragma once
+// Every key of the saved game state, with its kind and the default that every
+// reader uses, so two screens can never disagree about an absent key. Reads
+// and writes go straight to the preference store: nothing is cached here, a
+// screen reads a key when it needs it and writes it when the value changes.
+#include <string>
+#include <string_view>
+
+#include "engine/core/Engine.h"
+#include "engine/core/PrefStore.h"
+
+namespace PrefKeys {
+
+struct IntKey {
+  std::string_view name;
+  int fallback;
+  int Get() const { return engine::Prefs().GetInt(name, fallback); }
+  void Set(int value) const { engine::Prefs().SetInt(name, value); }
+};
+
+struct FloatKey {
+  std::string_view name;
+  float fallback;
+  float Get() const { return engine::Prefs().GetFloat(name, fallback); }
+  void Set(float value) const { engine::Prefs().SetFloat(name, value); }
+};
+
+struct StringKey {
+  std::string_view name;
+  std::string_view fallback;
+  std::string Get() const { return engine::Prefs().GetString(name, fallback); }
+  void Set(std::string_view value) const { engine::Prefs().SetString(name, value); }
+  bool Is(std::string_view value) const { return Get() == value; }
+};
+
+// The two forms of the switch-like string keys. A value that is neither is
+// left alone by the settings screens and silences whatever it gates.
+inline constexpr std::string_view kOn = "On";
+inline constexpr std::string_view kOff = "Off";
+inline constexpr std::string_view kLocked = "Locked";
+inline constexpr std::string_view kUnlocked = "Unlocked";
+
+inline constexpr int kLevelCount = 24;
+inline constexpr int kWeaponCount = 6;
+
+inline constexpr IntKey Cash{"Cash", 0};
+inline constexpr IntKey LevelId{"LevelId", 1};
+// 25 once level 24 has been won.
+inline constexpr IntKey UnlockedLevels{"UnlockedLevels", 1};
+inline constexpr IntKey WeaponId{"WeaponId", 1};
+inline constexpr StringKey Music{"Music", kOn};
+inline constexpr StringKey Sound{"Sound", kOn};
+// The settings slider's value; shown times 100 as a percentage.
+inline constexpr FloatKey Sensitivity{"Sensitivity", 0.5f};
+// 1 once the player chose to rate the game.
+inline constexpr IntKey RateUs{"RateUs", 0};
+// Written only by the framework's debug menu; absent (0) in normal play.
+inline constexpr IntKey GameType{"Game Type", 0};
+
+// Per-level and per-weapon keys: the prefix and the number in plain decimal.
+inline std::string StarsKey(int level) { return "Stars" + std::to_string(level); }
+inline std::string WeaponKey(int weaponId) { return "Weapon" + std::to_string(weaponId); }
+
+inline int Stars(int level) { return engine::Prefs().GetInt(StarsKey(level), 0); }
+inline void SetStars(int level, int stars) { engine::Prefs().SetInt(StarsKey(level), stars); }
+
+inline std::string Weapon(int weaponId) { return engine::Prefs().GetString(WeaponKey(weaponId), kLocked); }
+inline bool WeaponUnlocked(int weaponId) { return Weapon(weaponId) == kUnlocked; }
+// Nothing ever writes "Locked": an owned weapon stays owned.
+inline void UnlockWeapon(int weaponId) { engine::Prefs().SetString(WeaponKey(weaponId), kUnlocked); }
+
+// Only "On" enables a sound; any other value keeps it silent.
+inline bool SoundOn() { return Sound.Is(kOn); }
+inline bool MusicOn() { return Music.Is(kOn); }
+
+}  // namespace PrefKeys
