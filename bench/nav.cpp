@@ -104,9 +104,11 @@ const std::vector<Pair>& Pairs() {
 
 void BM_NavMeshBuildMissionMap(benchmark::State& state) {
   const Soup& soup = Map();
+  engine::NavMeshBuildSettings settings;
+  settings.buildThreads = static_cast<int>(state.range(0));
   int polygons = 0;
   for (auto _ : state) {
-    NavMesh mesh = NavMesh::Build(soup.View());
+    NavMesh mesh = NavMesh::Build(soup.View(), settings);
     polygons = mesh.polygonCount();
     benchmark::DoNotOptimize(polygons);
   }
@@ -114,7 +116,9 @@ void BM_NavMeshBuildMissionMap(benchmark::State& state) {
   state.counters["polygons"] = polygons;
   state.counters["tiles"] = MapMesh().tileCount();
 }
-BENCHMARK(BM_NavMeshBuildMissionMap)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Arg: build threads, 0 for the default (what a desktop gets), 1 for a
+// single core.
+BENCHMARK(BM_NavMeshBuildMissionMap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_NavMeshLoadCachedMissionMap(benchmark::State& state) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "longshot-bench-navcache";

@@ -76,6 +76,7 @@ class NavCrowd {
   Vec3 desiredVelocity(NavAgentId id) const;  // what the path asks for, before avoidance and inertia
   float heading(NavAgentId id) const;         // yaw in degrees, 0 facing +z, 90 facing +x
   Vec3 destination(NavAgentId id) const;      // snapped to the mesh
+  // From an accepted SetDestination until ResetPath or Warp, arrival included.
   bool hasPath(NavAgentId id) const;
   bool pathPending(NavAgentId id) const;
   NavPathStatus pathStatus(NavAgentId id) const;  // Invalid without a path

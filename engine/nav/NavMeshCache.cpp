@@ -88,7 +88,8 @@ std::uint64_t NavMesh::CacheKey(const NavGeometry& g, const NavMeshBuildSettings
   h = HashBytes(g.vertices.data(), g.vertices.size_bytes(), h);
   h = HashBytes(g.indices.data(), g.indices.size_bytes(), h);
   h = HashBytes(g.areas.data(), g.areas.size_bytes(), h);
-  // Field by field: the struct's padding is not part of the input.
+  // Field by field: the struct's padding is not part of the input, and
+  // buildThreads does not change the output.
   for (float f : {s.cellSize, s.cellHeight, s.agentRadius, s.agentHeight, s.agentMaxClimb,
                   s.agentMaxSlope, s.regionMinSize, s.regionMergeSize, s.edgeMaxLength,
                   s.edgeMaxError, s.detailSampleDistance, s.detailSampleMaxError}) {

@@ -46,6 +46,7 @@ struct NavMeshBuildSettings {
   float detailSampleMaxError = 1.0f;  // cell heights
   int tileSize = 128;             // cells per tile side
   NavPartition partition = NavPartition::Watershed;
+  int buildThreads = 0;           // tiles built in parallel; 0 picks up to 8 from the hardware
 };
 
 // Area ids painted per triangle. 0 is never walked (roofs, water, props the

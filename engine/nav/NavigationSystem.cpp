@@ -16,9 +16,14 @@ std::filesystem::path& CacheDir() {
   return dir;
 }
 
+NavigationSystem::GeometrySource& Source() {
+  static NavigationSystem::GeometrySource source;
+  return source;
+}
+
 }  // namespace
 
-NavigationSystem::NavigationSystem() = default;
+NavigationSystem::NavigationSystem(Scene& scene) : scene_(&scene) {}
 
 NavigationSystem::~NavigationSystem() {
   // Agents normally leave in OnDisable; any left over must not call back.
@@ -27,11 +32,26 @@ NavigationSystem::~NavigationSystem() {
 
 NavigationSystem& NavigationSystem::Of(Scene& scene) {
   if (auto* system = scene.GetSystem<NavigationSystem>()) return *system;
-  return *scene.AddSystem<NavigationSystem>();
+  NavigationSystem& added = *scene.AddSystem<NavigationSystem>(scene);
+  // Too late for OnSceneStarted.
+  if (scene.begun()) added.BuildFromSource();
+  return added;
 }
 
 void NavigationSystem::SetCacheDirectory(std::filesystem::path dir) { CacheDir() = std::move(dir); }
 const std::filesystem::path& NavigationSystem::cacheDirectory() { return CacheDir(); }
+void NavigationSystem::SetGeometrySource(GeometrySource source) { Source() = std::move(source); }
+
+void NavigationSystem::OnSceneStarted() { BuildFromSource(); }
+
+void NavigationSystem::BuildFromSource() {
+  if (!Source() || mesh_) return;
+  std::vector<Vec3> vertices;
+  std::vector<int> indices;
+  Source()(*scene_, vertices, indices);
+  // A scene without static geometry (the menu) has nothing to walk on.
+  if (!indices.empty()) Build(vertices, indices);
+}
 
 bool NavigationSystem::Build(const std::vector<Vec3>& vertices, const std::vector<int>& indices) {
   return Build(NavGeometry{vertices, indices, {}});

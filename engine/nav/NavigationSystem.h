@@ -5,11 +5,13 @@
 //
 // The mesh comes from the scene's static geometry, which this module does not
 // own: whoever knows the static colliders and meshes gathers their triangles
-// in world space and hands them to Build() once the scene is loaded. With a
-// cache directory set, an unchanged level loads its mesh from disk instead of
-// building it. Agents that joined before the mesh existed are placed on it as
-// soon as it is built.
+// in world space, either by calling Build() or, once for every scene, by
+// installing a geometry source that the system asks when its scene has
+// started. With a cache directory set, an unchanged level loads its mesh from
+// disk instead of building it. Agents that joined before the mesh existed are
+// placed on it as soon as it is built.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,7 +25,7 @@ class NavAgent;
 
 class NavigationSystem : public SceneSystem {
  public:
-  NavigationSystem();
+  explicit NavigationSystem(Scene& scene);
   ~NavigationSystem() override;
 
   // The scene's system, added on first use when the engine did not install
@@ -35,6 +37,11 @@ class NavigationSystem : public SceneSystem {
   // no cache and builds each time.
   static void SetCacheDirectory(std::filesystem::path dir);
   static const std::filesystem::path& cacheDirectory();
+  // Fills world-space triangles (three indices each) with a scene's static
+  // geometry. When set, every scene's system builds from it as the scene
+  // starts (or at once, when the system is added to a running scene).
+  using GeometrySource = std::function<void(Scene&, std::vector<Vec3>& vertices, std::vector<int>& indices)>;
+  static void SetGeometrySource(GeometrySource source);
 
   NavMeshBuildSettings buildSettings;  // read by Build
   int maxAgents = 128;
@@ -55,12 +62,16 @@ class NavigationSystem : public SceneSystem {
   int agentCount() const { return static_cast<int>(agents_.size()); }
 
   void AfterUpdate(float dt) override;
+  void OnSceneStarted() override;
 
   // NavAgent joins and leaves as it is enabled and disabled.
   void Register(NavAgent& agent);
   void Unregister(NavAgent& agent);
 
  private:
+  void BuildFromSource();
+
+  Scene* scene_;
   std::unique_ptr<NavMesh> mesh_;
   std::unique_ptr<NavCrowd> crowd_;
   std::vector<NavAgent*> agents_;

@@ -279,7 +279,8 @@ void RunJobs(const CleanGeometry& geo, const rcConfig& cfg, const NavMeshBuildSe
     for (size_t i = next++; i < jobs.size(); i = next++) BuildTile(geo, cfg, s, jobs[i]);
   };
   const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-  const size_t threadCount = std::min<size_t>({hw, 8, jobs.size()});
+  const size_t wanted = s.buildThreads > 0 ? static_cast<size_t>(s.buildThreads) : std::min(hw, 8u);
+  const size_t threadCount = std::min(wanted, jobs.size());
   std::vector<std::thread> threads;
   for (size_t i = 1; i < threadCount; ++i) threads.emplace_back(worker);
   worker();

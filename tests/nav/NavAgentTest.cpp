@@ -195,6 +195,39 @@ TEST(NavAgent, BuildUsesTheCacheDirectoryAcrossScenes) {
   EXPECT_NE(info[1].find("loaded from cache"), std::string::npos) << info[1];
 }
 
+TEST(NavAgent, GeometrySourceBuildsEveryScenesMeshWhenItStarts) {
+  int asked = 0;
+  NavigationSystem::SetGeometrySource([&](engine::Scene& scene, std::vector<Vec3>& v, std::vector<int>& i) {
+    ++asked;
+    if (scene.name() == "menu") return;
+    const navtest::Soup soup = navtest::WallAndIsland();
+    v = soup.vertices;
+    i = soup.indices;
+  });
+  engine::Engine engine{engine::Engine::Options{}};
+  {
+    // Installed before the scene starts, as the engine installs systems.
+    auto scene = std::make_unique<engine::Scene>("mission", 1);
+    NavigationSystem& nav = NavigationSystem::Of(*scene);
+    EXPECT_FALSE(nav.hasMesh());
+    engine.SetScene(std::move(scene));
+    EXPECT_TRUE(nav.hasMesh());
+  }
+  {
+    // Added to a running scene: builds at once.
+    engine::Scene* scene = engine.SetScene(std::make_unique<engine::Scene>("mission", 1));
+    EXPECT_TRUE(NavigationSystem::Of(*scene).hasMesh());
+  }
+  {
+    navtest::LogCapture log;
+    engine::Scene* scene = engine.SetScene(std::make_unique<engine::Scene>("menu", 0));
+    EXPECT_FALSE(NavigationSystem::Of(*scene).hasMesh());
+    EXPECT_TRUE(log.lines.empty());
+  }
+  NavigationSystem::SetGeometrySource({});
+  EXPECT_EQ(asked, 3);
+}
+
 TEST(NavAgent, BuildFromNothingLeavesNoMeshAndSaysSo) {
   World w;
   navtest::LogCapture log;
