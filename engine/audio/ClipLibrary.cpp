@@ -12,9 +12,9 @@ ClipLibrary::ClipLibrary(std::filesystem::path contentDir)
 
 AudioClipPtr ClipLibrary::Get(std::string_view name) {
   if (name.empty()) return nullptr;
-  std::string key(name);
-  auto it = cache_.find(key);
+  auto it = cache_.find(name);
   if (it != cache_.end()) return it->second;
+  std::string key(name);
   AudioClipPtr clip = Resolve(key);
   cache_.emplace(std::move(key), clip);
   return clip;

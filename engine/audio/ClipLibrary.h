@@ -28,8 +28,14 @@ class ClipLibrary {
  private:
   AudioClipPtr Resolve(const std::string& name) const;
 
+  // Looked up by string_view without building a string, so a hit (every
+  // shot, every footstep) allocates nothing.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
   std::filesystem::path soundDir_;
-  std::unordered_map<std::string, AudioClipPtr> cache_;  // null entries remember unknown names
+  std::unordered_map<std::string, AudioClipPtr, NameHash, std::equal_to<>> cache_;  // null: known to be unknown
 };
 
 }  // namespace engine
