@@ -9,8 +9,6 @@
 
 namespace engine {
 
-// ---------------------------------------------------------------- lifetime
-
 NavMesh::NavMesh() = default;
 NavMesh::~NavMesh() = default;
 NavMesh::NavMesh(NavMesh&&) noexcept = default;
@@ -94,8 +92,6 @@ void NavMesh::SetAreaCost(std::uint8_t area, float cost) {
 float NavMesh::areaCost(std::uint8_t area) const {
   return impl_ && area <= kNavMaxArea ? impl_->filter.getAreaCost(area) : 1.0f;
 }
-
-// ------------------------------------------------------------------ queries
 
 float NavPath::Length() const {
   float total = 0;
@@ -183,8 +179,6 @@ NavRaycastHit NavMesh::Raycast(const Vec3& start, const Vec3& end) const {
   result.distance = glm::length(Vec2(result.position.x - from.x, result.position.z - from.z));
   return result;
 }
-
-// ---------------------------------------------------------------- byte format
 
 namespace {
 

@@ -140,6 +140,8 @@ class NavMesh {
   // to the mesh) and reports where it would leave the walkable area.
   NavRaycastHit Raycast(const Vec3& start, const Vec3& end) const;
 
+  // The backend behind the mesh, for the navigation sources and for
+  // benchmarks that compare against plain library calls.
   struct Impl;
   Impl* impl() const { return impl_.get(); }
 

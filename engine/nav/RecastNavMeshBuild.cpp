@@ -293,41 +293,25 @@ int BitsFor(unsigned value) {
   return bits;
 }
 
-}  // namespace
+struct TileGrid {
+  int width = 1, height = 1;  // in tiles
+  float tileWorld = 0;        // metres per tile side
+};
 
-dtNavMesh* BuildDetourMesh(const NavGeometry& geometry, const NavMeshBuildSettings& settings) {
-  if (!(settings.cellSize > 0) || !(settings.cellHeight > 0) || !(settings.agentHeight > 0)) {
-    Log::Error("NavMesh: cell size, cell height and agent height must be positive");
-    return nullptr;
-  }
-  const CleanGeometry geo = Clean(geometry, settings);
-  if (geo.tris.empty()) {
-    Log::Warning("NavMesh: no triangles to build from");
-    return nullptr;
-  }
-  const rcConfig cfg = MakeConfig(settings);
-  int gridW = 0, gridH = 0;
-  rcCalcGridSize(geo.bmin, geo.bmax, cfg.cs, &gridW, &gridH);
-  const int tilesW = std::max(1, (gridW + cfg.tileSize - 1) / cfg.tileSize);
-  const int tilesH = std::max(1, (gridH + cfg.tileSize - 1) / cfg.tileSize);
-  // Polygon references are 32 bits: tile bits + polygon bits may use 22.
-  const int tileBits = BitsFor(static_cast<unsigned>(tilesW * tilesH));
-  if (tileBits > 14) {
-    Log::Error("NavMesh: " + std::to_string(tilesW) + "x" + std::to_string(tilesH) +
-               " tiles is too many; raise tileSize or cellSize");
-    return nullptr;
-  }
-  const int polyBits = 22 - tileBits;
-
-  std::vector<TileJob> jobs(static_cast<size_t>(tilesW * tilesH));
-  for (int y = 0; y < tilesH; ++y) {
-    for (int x = 0; x < tilesW; ++x) {
-      jobs[y * tilesW + x].x = x;
-      jobs[y * tilesW + x].y = y;
+// Every tile gets the triangles whose bounds touch it or its border, where
+// Recast needs neighbouring spans; tiles with none are dropped.
+std::vector<TileJob> BinTriangles(const CleanGeometry& geo, const rcConfig& cfg, const TileGrid& grid) {
+  std::vector<TileJob> jobs(static_cast<size_t>(grid.width * grid.height));
+  for (int y = 0; y < grid.height; ++y) {
+    for (int x = 0; x < grid.width; ++x) {
+      jobs[y * grid.width + x].x = x;
+      jobs[y * grid.width + x].y = y;
     }
   }
-  const float tileWorld = static_cast<float>(cfg.tileSize) * cfg.cs;
   const float border = static_cast<float>(cfg.borderSize) * cfg.cs;
+  auto cell = [&](float v, float origin, int count) {
+    return std::clamp(static_cast<int>(std::floor((v - origin) / grid.tileWorld)), 0, count - 1);
+  };
   const int triCount = static_cast<int>(geo.areas.size());
   for (int t = 0; t < triCount; ++t) {
     float lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
@@ -338,23 +322,21 @@ dtNavMesh* BuildDetourMesh(const NavGeometry& geometry, const NavMeshBuildSettin
       lo[1] = std::min(lo[1], v[2]);
       hi[1] = std::max(hi[1], v[2]);
     }
-    const int x0 = std::clamp(static_cast<int>(std::floor((lo[0] - border - geo.bmin[0]) / tileWorld)), 0, tilesW - 1);
-    const int x1 = std::clamp(static_cast<int>(std::floor((hi[0] + border - geo.bmin[0]) / tileWorld)), 0, tilesW - 1);
-    const int y0 = std::clamp(static_cast<int>(std::floor((lo[1] - border - geo.bmin[2]) / tileWorld)), 0, tilesH - 1);
-    const int y1 = std::clamp(static_cast<int>(std::floor((hi[1] + border - geo.bmin[2]) / tileWorld)), 0, tilesH - 1);
+    const int x0 = cell(lo[0] - border, geo.bmin[0], grid.width);
+    const int x1 = cell(hi[0] + border, geo.bmin[0], grid.width);
+    const int y0 = cell(lo[1] - border, geo.bmin[2], grid.height);
+    const int y1 = cell(hi[1] + border, geo.bmin[2], grid.height);
     for (int y = y0; y <= y1; ++y) {
-      for (int x = x0; x <= x1; ++x) jobs[y * tilesW + x].triangles.push_back(t);
+      for (int x = x0; x <= x1; ++x) jobs[y * grid.width + x].triangles.push_back(t);
     }
   }
   std::erase_if(jobs, [](const TileJob& j) { return j.triangles.empty(); });
-  RunJobs(geo, cfg, settings, jobs);
+  return jobs;
+}
 
-  dtNavMeshParams params{};
-  rcVcopy(params.orig, geo.bmin);
-  params.tileWidth = tileWorld;
-  params.tileHeight = tileWorld;
-  params.maxTiles = 1 << tileBits;
-  params.maxPolys = 1 << polyBits;
+// Hands every built tile to a new Detour mesh (which frees them with it) and
+// reports the tiles that failed in one line.
+dtNavMesh* AddTiles(std::vector<TileJob>& jobs, const dtNavMeshParams& params) {
   dtNavMesh* mesh = dtAllocNavMesh();
   if (!mesh || dtStatusFailed(mesh->init(&params))) {
     for (auto& j : jobs) dtFree(j.data);
@@ -377,15 +359,12 @@ dtNavMesh* BuildDetourMesh(const NavGeometry& geometry, const NavMeshBuildSettin
       j.errors = "tile could not be added";
     }
     if (j.data) ++added;
-    if (!j.errors.empty()) {
-      if (failed++ == 0) {
-        firstError = "(" + std::to_string(j.x) + "," + std::to_string(j.y) + "): " + j.errors;
-      }
+    if (!j.errors.empty() && failed++ == 0) {
+      firstError = "(" + std::to_string(j.x) + "," + std::to_string(j.y) + "): " + j.errors;
     }
   }
   if (failed > 0) {
-    Log::Warning("NavMesh: " + std::to_string(failed) + " tiles failed to build, first " +
-                 firstError);
+    Log::Warning("NavMesh: " + std::to_string(failed) + " tiles failed to build, first " + firstError);
   }
   if (added == 0) {
     dtFreeNavMesh(mesh);
@@ -393,6 +372,45 @@ dtNavMesh* BuildDetourMesh(const NavGeometry& geometry, const NavMeshBuildSettin
     return nullptr;
   }
   return mesh;
+}
+
+}  // namespace
+
+dtNavMesh* BuildDetourMesh(const NavGeometry& geometry, const NavMeshBuildSettings& settings) {
+  if (!(settings.cellSize > 0) || !(settings.cellHeight > 0) || !(settings.agentHeight > 0)) {
+    Log::Error("NavMesh: cell size, cell height and agent height must be positive");
+    return nullptr;
+  }
+  const CleanGeometry geo = Clean(geometry, settings);
+  if (geo.tris.empty()) {
+    Log::Warning("NavMesh: no triangles to build from");
+    return nullptr;
+  }
+  const rcConfig cfg = MakeConfig(settings);
+  int gridW = 0, gridH = 0;
+  rcCalcGridSize(geo.bmin, geo.bmax, cfg.cs, &gridW, &gridH);
+  TileGrid grid;
+  grid.width = std::max(1, (gridW + cfg.tileSize - 1) / cfg.tileSize);
+  grid.height = std::max(1, (gridH + cfg.tileSize - 1) / cfg.tileSize);
+  grid.tileWorld = static_cast<float>(cfg.tileSize) * cfg.cs;
+  // Polygon references are 32 bits: tile bits + polygon bits may use 22.
+  const int tileBits = BitsFor(static_cast<unsigned>(grid.width * grid.height));
+  if (tileBits > 14) {
+    Log::Error("NavMesh: " + std::to_string(grid.width) + "x" + std::to_string(grid.height) +
+               " tiles is too many; raise tileSize or cellSize");
+    return nullptr;
+  }
+
+  std::vector<TileJob> jobs = BinTriangles(geo, cfg, grid);
+  RunJobs(geo, cfg, settings, jobs);
+
+  dtNavMeshParams params{};
+  rcVcopy(params.orig, geo.bmin);
+  params.tileWidth = grid.tileWorld;
+  params.tileHeight = grid.tileWorld;
+  params.maxTiles = 1 << tileBits;
+  params.maxPolys = 1 << (22 - tileBits);
+  return AddTiles(jobs, params);
 }
 
 }  // namespace engine
