@@ -11,6 +11,9 @@
 #include "engine/core/PrefStore.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/ScriptRunner.h"
+#include "engine/ads/LocalAdNetwork.h"
+#include "engine/ads/NullAdNetwork.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Text.h"
 
 namespace {
@@ -19,12 +22,19 @@ const std::vector<std::string> kBuildScenes = {"scenes/menu.json", "scenes/missi
 }  // namespace
 
 // Platform backends chosen for this run (window, audio, input, ads).
-struct GameApp::Platform {};
+struct GameApp::Platform {
+  engine::InputSystem input;
+  std::unique_ptr<engine::AdNetwork> ads;
+  engine::LocalAdNetwork* localAds = nullptr;  // when ticked by the loop
+};
 
 GameApp::GameApp(CommandLine cmd) : cmd_(std::move(cmd)) {}
 GameApp::~GameApp() {
-  engine_.reset();
+  // The scene goes first (its objects talk to the services), then the
+  // services (the ad network's handlers hold the engine's queue), then the engine.
+  if (engine_) engine_->SetScene(nullptr);
   platform_.reset();
+  engine_.reset();
 }
 
 bool GameApp::WantWindow() const {
@@ -53,7 +63,41 @@ bool GameApp::Setup() {
   engine::SetContentRoot(cmd_.contentDir);
   engine_ = std::make_unique<engine::Engine>(std::move(opts));
   platform_ = std::make_unique<Platform>();
+  SetupInput();
+  SetupAds();
   return true;
+}
+
+void GameApp::SetupInput() {
+  engine::SetPlatform(engine::ChoosePlatform(cmd_.touch, false));
+  auto& input = platform_->input;
+  input.LoadConfig((cmd_.contentDir / "input" / "input.cfg").string());
+  engine_->SetService<engine::InputSystem>(&input);
+  // Headless frames: scripted input only. The window loop feeds devices
+  // between BeginFrame and Update itself.
+  engine_->beforeFrame = [this] {
+    if (windowed_) return;
+    platform_->input.BeginFrame();
+    platform_->input.Update(engine_->clock().unscaledDeltaTime);
+    if (platform_->localAds) platform_->localAds->Tick(engine_->clock().unscaledDeltaTime);
+  };
+}
+
+void GameApp::SetupAds() {
+  if (cmd_.noAds) {
+    platform_->ads = std::make_unique<engine::NullAdNetwork>();
+  } else if (WantWindow()) {
+    platform_->ads = std::make_unique<engine::LocalAdNetwork>();
+  } else {
+    // Headless runs must be reproducible: the ad network's clock follows the
+    // frames instead of its own thread.
+    engine::LocalAdNetwork::Options o;
+    o.manualClock = true;
+    auto ads = std::make_unique<engine::LocalAdNetwork>(o);
+    platform_->localAds = ads.get();
+    platform_->ads = std::move(ads);
+  }
+  engine_->SetService<engine::AdNetwork>(platform_->ads.get());
 }
 
 int GameApp::Run() {

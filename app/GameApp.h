@@ -22,9 +22,12 @@ class GameApp {
   int RunDemo();
   int RunWindowed();
   bool WantWindow() const;
+  void SetupInput();
+  void SetupAds();
 
   CommandLine cmd_;
   std::unique_ptr<engine::Engine> engine_;
   struct Platform;
   std::unique_ptr<Platform> platform_;
+  bool windowed_ = false;
 };
