@@ -31,6 +31,9 @@
 // mixed (on the silent backend, the time fed to Update). PlayScheduled starts
 // a clip on that clock to the sample, independent of the frame rate.
 //
+// Scene objects use the AudioSource and AudioListener components
+// (AudioSource.h, AudioListener.h), which wrap these players.
+//
 // Threads: main thread only.
 #include <array>
 #include <cstdint>
@@ -161,7 +164,8 @@ class AudioDevice {
 
   // Once per frame with the real (unscaled) frame time: hands back voices
   // that have finished, starts scheduled plays that are due and, on the
-  // silent backend, moves the simulated timeline on.
+  // silent backend, moves the simulated timeline on. The active scene's
+  // AudioSystem does this; call it yourself only when no scene runs.
   void Update(float realDeltaSeconds);
 
   // Uploads a clip ahead of its first play (scene load), so a first shot

@@ -121,7 +121,10 @@ void AudioPlayer::PlayOneShot(const AudioClipPtr& clip, float volumeScale) {
   ++playCount_;
   lastPlayed_ = clip;
   if (!mixer_) return;
-  auto slot = std::find(oneShotVoices_.begin(), oneShotVoices_.end(), -1);
+  // A free slot, else one whose sound has ended, else the oldest.
+  auto slot = std::find_if(oneShotVoices_.begin(), oneShotVoices_.end(), [this](int v) {
+    return v < 0 || (!mixer_->IsSounding(v) && !mixer_->IsPaused(v));
+  });
   if (slot == oneShotVoices_.end()) {
     slot = std::min_element(oneShotVoices_.begin(), oneShotVoices_.end(),
                             [this](int a, int b) { return mixer_->StartOrder(a) < mixer_->StartOrder(b); });
