@@ -5,9 +5,9 @@
 // (AudioSystem, after LateUpdate), when the emitter also follows its node's
 // world position.
 //
-// Like the game engines the game was designed on, an enabled source with
-// playOnAwake set starts its clip each time it is enabled, and disabling the
-// component or deactivating its node stops it.
+// A source with playOnAwake set starts its clip each time it is enabled (so
+// also when its scene loads); disabling the component or deactivating its
+// node stops it. Play calls on a disabled source are refused with a warning.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -21,7 +21,7 @@ void Put32(std::vector<uint8_t>& b, uint32_t v) {
 }
 void PutTag(std::vector<uint8_t>& b, const char* t) { b.insert(b.end(), t, t + 4); }
 
-struct FmtSpec {
+struct WavFormatChunk {
   uint16_t encoding = 1;
   uint16_t channels = 1;
   uint32_t rate = 22050;
@@ -32,7 +32,7 @@ struct FmtSpec {
 
 // A WAV with an arbitrary format chunk, an unknown odd-sized chunk before the
 // data (to exercise the padding rule) and the given raw sample bytes.
-std::vector<uint8_t> MakeWav(const FmtSpec& f, const std::vector<uint8_t>& data) {
+std::vector<uint8_t> MakeWav(const WavFormatChunk& f, const std::vector<uint8_t>& data) {
   std::vector<uint8_t> b;
   PutTag(b, "RIFF");
   Put32(b, 0);  // readers must not rely on the RIFF size
@@ -80,7 +80,7 @@ TEST(Wav, EncodedClipsReadBackUnchanged) {
 TEST(Wav, SampleFormatsConvertToSixteenBits) {
   struct Case {
     const char* label;
-    FmtSpec fmt;
+    WavFormatChunk fmt;
     std::vector<uint8_t> data;
     std::vector<int16_t> expected;
   };
