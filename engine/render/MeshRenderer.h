@@ -1,20 +1,50 @@
 #pragma once
-// Draws a mesh with a material, both named by resource ("Meshes/Soldier_Body",
-// "Materials/Uniform_Desert"). Game code swaps `material` to re-dress a mesh
-// (the mission's random soldier uniforms).
+// Draws a mesh with a material at its node. `mesh` names a primitive
+// ("Box", "Sphere", "Capsule", "Cylinder", "Plane", "Quad") or a mesh asset
+// (content/meshes/<name>.obj); `material` names an entry of
+// content/materials.json. `color` tints the material, so one material serves
+// many differently painted props.
+//
+// Interpolation: a node moved only by physics steps is drawn between its
+// last two stepped poses, by the frame's alpha; a node moved during the
+// frame's Update is drawn where it is.
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 
 namespace engine {
 
 class MeshRenderer : public Component {
   LONGSHOT_COMPONENT_TYPE(MeshRenderer)
  public:
-  std::string mesh;
-  std::string material;
+  std::string mesh = "Box";
+  std::string material = "Default";
+  Color color{1, 1, 1, 1};
+  bool interpolate = true;
 
   void Reflect(FieldVisitor& v) override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+  // Called after each physics step (RenderInterpolation).
+  void CapturePose();
+  // The model matrix to draw with, given the frame's alpha.
+  Mat4 DrawMatrix(float alpha);
+
+ private:
+  struct Pose {
+    Vec3 position{0};
+    Quat rotation{1, 0, 0, 0};
+    Vec3 scale{1};
+  };
+  Pose Current() const;
+  Pose previous_, current_;
+  uint64_t capturedVersion_ = 0;
+  bool captured_ = false;
+  bool moving_ = false;        // the last step moved it
+  uint64_t cachedVersion_ = ~0ull;  // the live matrix, valid for this version
+  Mat4 cached_{1};
 };
 
 }  // namespace engine

@@ -12,6 +12,14 @@ void Button::Reflect(FieldVisitor& v) {
   v.Field("onClick", onClick);
   v.Field("onPress", onPress);
   v.Field("onRelease", onRelease);
+  v.Field("pressedTint", pressedTint);
+  v.Field("disabledTint", disabledTint);
+}
+
+Color Button::CurrentTint() const {
+  if (!interactable) return disabledTint;
+  if (pressed_) return pressedTint;
+  return Color{};
 }
 
 bool Button::Press() {

@@ -3,8 +3,13 @@
 // OnClick with the button itself as the argument ("@sender"), so the panel
 // switches on the clicked node's name; onPress / onRelease drive hold-type
 // on-screen controls. A non-interactable button ignores everything.
+//
+// The button's own Image and Text are drawn multiplied by pressedTint while
+// held and by disabledTint while not interactable; their colours are left
+// alone, since game code sets them.
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/Math.h"
 
 namespace engine {
 
@@ -15,6 +20,8 @@ class Button : public Component {
   EventList onClick;
   EventList onPress;
   EventList onRelease;
+  Color pressedTint{0.78f, 0.78f, 0.78f, 1};
+  Color disabledTint{0.78f, 0.78f, 0.78f, 0.5f};
 
   void Reflect(FieldVisitor& v) override;
 
@@ -25,6 +32,8 @@ class Button : public Component {
   // A whole press-and-release, as a tap or the console's click.
   bool Click();
   bool pressed() const { return pressed_; }
+  // The tint its graphics are drawn with now.
+  Color CurrentTint() const;
 
  private:
   bool pressed_ = false;

@@ -13,6 +13,9 @@ void Image::Reflect(FieldVisitor& v) {
   v.Enum("fillMethod", fillMethod, methods);
   v.Field("fillAmount", fillAmount);
   v.Field("raycastTarget", raycastTarget);
+  v.Field("fillOrigin", fillOrigin);
+  v.Field("fillClockwise", fillClockwise);
+  v.Field("preserveAspect", preserveAspect);
 }
 
 }  // namespace engine

@@ -15,6 +15,11 @@ void Text::Reflect(FieldVisitor& v) {
                                                "LowerLeft",  "LowerCenter",  "LowerRight"};
   v.Enum("alignment", alignment, aligns);
   v.Field("bold", bold);
+  v.Field("wrap", wrap);
+  v.Field("lineSpacing", lineSpacing);
+  v.Field("raycastTarget", raycastTarget);
+  v.Field("shadow", shadow);
+  v.Field("shadowColor", shadowColor);
 }
 
 }  // namespace engine

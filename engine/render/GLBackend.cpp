@@ -1,0 +1,592 @@
+#include "engine/render/GLBackend.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "engine/core/Log.h"
+#include "engine/render/Batch2D.h"
+#include "engine/render/SceneFrame.h"
+
+namespace engine {
+
+namespace {
+
+// Shaders are written once in the GLES 3.0 subset; the version line is
+// chosen for the context at run time.
+const char* kMeshVS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+layout(location = 7) in vec4 iColor;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+  mat4 m = mat4(iM0, iM1, iM2, iM3);
+  vec4 w = m * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vNormal = mat3(m) * aNormal;
+  vUV = aUV;
+  vColor = iColor;
+  gl_Position = uViewProj * w;
+}
+)";
+
+const char* kMeshFS = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+out vec4 fragColor;
+uniform sampler2D uTex;
+uniform int uHasTex;
+uniform vec2 uTiling;
+uniform int uUnlit;
+uniform vec3 uCamPos;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbSky;
+uniform vec3 uAmbGround;
+uniform int uLightCount;
+uniform vec4 uLightPos[8];
+uniform vec4 uLightColor[8];
+uniform vec4 uLightSpot[8];
+uniform int uFog;
+uniform int uFogMode;
+uniform vec3 uFogColor;
+uniform vec3 uFogParams;
+void main() {
+  vec4 albedo = vColor;
+  if (uHasTex == 1) albedo *= texture(uTex, vUV * uTiling);
+  vec3 c = albedo.rgb;
+  if (uUnlit == 0) {
+    vec3 n = normalize(vNormal);
+    vec3 light = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
+    light += uSunColor * max(dot(n, -uSunDir), 0.0);
+    for (int i = 0; i < 8; ++i) {
+      if (i >= uLightCount) break;
+      vec3 d = uLightPos[i].xyz - vWorld;
+      float dist = length(d);
+      vec3 l = d / max(dist, 1e-4);
+      float att = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
+      att *= att;
+      if (uLightColor[i].w > 0.5) {
+        float cd = dot(-l, uLightSpot[i].xyz);
+        att *= smoothstep(uLightSpot[i].w, mix(uLightSpot[i].w, 1.0, 0.25), cd);
+      }
+      light += uLightColor[i].rgb * max(dot(n, l), 0.0) * att;
+    }
+    c *= light;
+  }
+  if (uFog == 1) {
+    float d = length(vWorld - uCamPos);
+    float f;
+    if (uFogMode == 0) f = clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 1e-4), 0.0, 1.0);
+    else if (uFogMode == 1) f = exp(-uFogParams.x * d);
+    else { float k = uFogParams.x * d; f = exp(-k * k); }
+    c = mix(uFogColor, c, f);
+  }
+  fragColor = vec4(c, albedo.a);
+}
+)";
+
+const char* kSkyVS = R"(
+layout(location = 0) in vec2 aPos;
+uniform mat4 uInvViewProj;
+out vec3 vDir;
+void main() {
+  vec4 far = uInvViewProj * vec4(aPos, 1.0, 1.0);
+  vec4 near = uInvViewProj * vec4(aPos, -1.0, 1.0);
+  vDir = far.xyz / far.w - near.xyz / near.w;
+  gl_Position = vec4(aPos, 0.0, 1.0);
+}
+)";
+
+const char* kSkyFS = R"(
+in vec3 vDir;
+out vec4 fragColor;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+void main() {
+  float y = normalize(vDir).y;
+  vec3 c = y >= 0.0 ? mix(uHorizon, uTop, pow(y, 0.6)) : mix(uHorizon, uGround, min(1.0, -y * 4.0));
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+const char* kQuadVS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+  vUV = aUV;
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kTexturedFS = R"(
+in vec2 vUV;
+in vec4 vColor;
+out vec4 fragColor;
+uniform sampler2D uTex;
+uniform int uSdf;
+void main() {
+  if (uSdf == 1) {
+    float d = texture(uTex, vUV).r;
+    float w = max(fwidth(d) * 0.75, 1e-3);
+    fragColor = vec4(vColor.rgb, vColor.a * smoothstep(0.5 - w, 0.5 + w, d));
+  } else {
+    fragColor = texture(uTex, vUV) * vColor;
+  }
+}
+)";
+
+const char* k2DVS = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+  vUV = aUV;
+  vColor = aColor;
+  gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+struct Program {
+  GLuint id = 0;
+  std::unordered_map<std::string, GLint> locations;
+  GLint Loc(const char* name) {
+    auto it = locations.find(name);
+    if (it != locations.end()) return it->second;
+    const GLint l = glGetUniformLocation(id, name);
+    locations.emplace(name, l);
+    return l;
+  }
+};
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei indexCount = 0;
+};
+
+struct GpuTexture {
+  GLuint id = 0;
+  uint32_t version = 0;
+};
+
+GLuint Compile(GLenum type, const std::string& source, std::string* error) {
+  GLuint s = glCreateShader(type);
+  const char* src = source.c_str();
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    if (error) *error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+}  // namespace
+
+struct GLBackend::Impl {
+  std::string header;
+  std::string description;
+  Program mesh, sky, quad, flat;
+  std::unordered_map<const MeshData*, GpuMesh> meshes;
+  std::unordered_map<const Picture*, GpuTexture> textures;
+  GLuint instanceVbo = 0;
+  GLuint quadVao = 0, quadVbo = 0, quadIbo = 0;
+  GLuint vao2d = 0, vbo2d = 0, ibo2d = 0;
+  GLuint skyVao = 0, skyVbo = 0;
+  GLuint fbo = 0, colorRb = 0, depthRb = 0;
+  int width = 0, height = 0;
+
+  bool Link(Program& p, const char* vs, const char* fs, std::string* error) {
+    GLuint v = Compile(GL_VERTEX_SHADER, header + vs, error);
+    if (!v) return false;
+    GLuint f = Compile(GL_FRAGMENT_SHADER, header + fs, error);
+    if (!f) return false;
+    p.id = glCreateProgram();
+    glAttachShader(p.id, v);
+    glAttachShader(p.id, f);
+    glLinkProgram(p.id);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      char log[2048];
+      glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
+      if (error) *error = std::string("link: ") + log;
+      return false;
+    }
+    return true;
+  }
+
+  GLuint Texture(const Picture& pic) {
+    GpuTexture& t = textures[&pic];
+    if (t.id && t.version == pic.version) return t.id;
+    if (!t.id) glGenTextures(1, &t.id);
+    t.version = pic.version;
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (pic.channels == 1)
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, pic.width, pic.height, 0, GL_RED, GL_UNSIGNED_BYTE, pic.pixels.data());
+    else
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pic.width, pic.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pic.pixels.data());
+    const bool mips = pic.smooth && pic.channels == 4;
+    if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mips ? GL_LINEAR_MIPMAP_LINEAR : pic.smooth ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, pic.smooth ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    return t.id;
+  }
+
+  GpuMesh& Mesh(const MeshData& m) {
+    GpuMesh& g = meshes[&m];
+    if (g.vao) return g;
+    glGenVertexArrays(1, &g.vao);
+    glBindVertexArray(g.vao);
+    glGenBuffers(1, &g.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.vertices.size() * sizeof(MeshVertex)), m.vertices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &g.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(uint32_t)), m.indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, position));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, normal));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, uv));
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    for (int i = 0; i < 5; ++i) {
+      glEnableVertexAttribArray(GLuint(3 + i));
+      glVertexAttribDivisor(GLuint(3 + i), 1);
+    }
+    g.indexCount = GLsizei(m.indices.size());
+    glBindVertexArray(0);
+    return g;
+  }
+
+  void EnsureFramebuffer(int w, int h) {
+    if (fbo && w == width && h == height) return;
+    if (!fbo) {
+      glGenFramebuffers(1, &fbo);
+      glGenRenderbuffers(1, &colorRb);
+      glGenRenderbuffers(1, &depthRb);
+    }
+    width = w;
+    height = h;
+    glBindRenderbuffer(GL_RENDERBUFFER, colorRb);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+      Log::Error("<color=red>Render:</color> the frame's framebuffer is incomplete at " + std::to_string(w) + "x" +
+                 std::to_string(h));
+  }
+
+  void Viewport(const Vec4& r) {
+    const GLint x = GLint(r.x * float(width)), y = GLint(r.y * float(height));
+    const GLsizei w = GLsizei(r.z * float(width)), h = GLsizei(r.w * float(height));
+    glViewport(x, y, w, h);
+    glScissor(x, y, w, h);
+  }
+
+  void DrawSky(const CameraPass& pass, const FrameLook& look) {
+    glUseProgram(sky.id);
+    const Mat4 inv = glm::inverse(pass.viewProjection);
+    glUniformMatrix4fv(sky.Loc("uInvViewProj"), 1, GL_FALSE, &inv[0][0]);
+    glUniform3f(sky.Loc("uTop"), look.skyTop.r, look.skyTop.g, look.skyTop.b);
+    glUniform3f(sky.Loc("uHorizon"), look.skyHorizon.r, look.skyHorizon.g, look.skyHorizon.b);
+    glUniform3f(sky.Loc("uGround"), look.ambientGround.r, look.ambientGround.g, look.ambientGround.b);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+  }
+
+  void SetMeshUniforms(const CameraPass& pass, const FrameLook& look) {
+    glUseProgram(mesh.id);
+    glUniformMatrix4fv(mesh.Loc("uViewProj"), 1, GL_FALSE, &pass.viewProjection[0][0]);
+    glUniform3fv(mesh.Loc("uCamPos"), 1, &pass.position[0]);
+    glUniform3fv(mesh.Loc("uSunDir"), 1, &pass.lights.sunDirection[0]);
+    glUniform3fv(mesh.Loc("uSunColor"), 1, &pass.lights.sunColor[0]);
+    glUniform3f(mesh.Loc("uAmbSky"), look.ambientSky.r, look.ambientSky.g, look.ambientSky.b);
+    glUniform3f(mesh.Loc("uAmbGround"), look.ambientGround.r, look.ambientGround.g, look.ambientGround.b);
+    glUniform1i(mesh.Loc("uLightCount"), pass.lights.count);
+    if (pass.lights.count > 0) {
+      glUniform4fv(mesh.Loc("uLightPos"), pass.lights.count, &pass.lights.position[0][0]);
+      glUniform4fv(mesh.Loc("uLightColor"), pass.lights.count, &pass.lights.color[0][0]);
+      glUniform4fv(mesh.Loc("uLightSpot"), pass.lights.count, &pass.lights.spot[0][0]);
+    }
+    glUniform1i(mesh.Loc("uFog"), look.fog ? 1 : 0);
+    glUniform1i(mesh.Loc("uFogMode"), look.fogMode);
+    glUniform3f(mesh.Loc("uFogColor"), look.fogColor.r, look.fogColor.g, look.fogColor.b);
+    glUniform3f(mesh.Loc("uFogParams"), look.fogDensity, look.fogStart, look.fogEnd);
+    glUniform1i(mesh.Loc("uTex"), 0);
+  }
+
+  void DrawBatch(const MeshBatch& b) {
+    GpuMesh& g = Mesh(*b.mesh);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    // GLES 3.0 has no base instance: point the instance attributes at the
+    // batch's slice of the frame's instance buffer instead.
+    const size_t base = size_t(b.firstInstance) * sizeof(InstanceData);
+    for (int i = 0; i < 4; ++i)
+      glVertexAttribPointer(GLuint(3 + i), 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                            (void*)(base + offsetof(InstanceData, model) + size_t(i) * sizeof(Vec4)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), (void*)(base + offsetof(InstanceData, color)));
+    glUniform1i(mesh.Loc("uHasTex"), b.texture ? 1 : 0);
+    if (b.texture) {
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, Texture(*b.texture));
+    }
+    glUniform2f(mesh.Loc("uTiling"), b.material->tiling.x, b.material->tiling.y);
+    glUniform1i(mesh.Loc("uUnlit"), b.material->unlit ? 1 : 0);
+    glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.instanceCount));
+  }
+};
+
+GLBackend::GLBackend() : impl_(std::make_unique<Impl>()) {}
+GLBackend::~GLBackend() = default;
+
+std::unique_ptr<GLBackend> GLBackend::Create(std::string* error) {
+  std::unique_ptr<GLBackend> b(new GLBackend());
+  Impl& m = *b->impl_;
+  const bool es = !epoxy_is_desktop_gl();
+  const int version = epoxy_gl_version();
+  if ((es && version < 30) || (!es && version < 33)) {
+    if (error) *error = std::string("OpenGL ") + (es ? "ES " : "") + std::to_string(version / 10) + "." +
+                        std::to_string(version % 10) + " is too old (need GL 3.3 or GLES 3.0)";
+    return nullptr;
+  }
+  m.header = es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+  m.description = std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + " | " +
+                  reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (!m.Link(m.mesh, kMeshVS, kMeshFS, error) || !m.Link(m.sky, kSkyVS, kSkyFS, error) ||
+      !m.Link(m.quad, kQuadVS, kTexturedFS, error) || !m.Link(m.flat, k2DVS, kTexturedFS, error))
+    return nullptr;
+
+  glGenBuffers(1, &m.instanceVbo);
+
+  glGenVertexArrays(1, &m.skyVao);
+  glBindVertexArray(m.skyVao);
+  glGenBuffers(1, &m.skyVbo);
+  glBindBuffer(GL_ARRAY_BUFFER, m.skyVbo);
+  const float tri[6] = {-1, -1, 3, -1, -1, 3};
+  glBufferData(GL_ARRAY_BUFFER, sizeof tri, tri, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+
+  glGenVertexArrays(1, &m.quadVao);
+  glBindVertexArray(m.quadVao);
+  glGenBuffers(1, &m.quadVbo);
+  glGenBuffers(1, &m.quadIbo);
+  glBindBuffer(GL_ARRAY_BUFFER, m.quadVbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.quadIbo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), (void*)offsetof(WorldVertex, position));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), (void*)offsetof(WorldVertex, uv));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(WorldVertex), (void*)offsetof(WorldVertex, r));
+
+  glGenVertexArrays(1, &m.vao2d);
+  glBindVertexArray(m.vao2d);
+  glGenBuffers(1, &m.vbo2d);
+  glGenBuffers(1, &m.ibo2d);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo2d);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo2d);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), (void*)offsetof(Vertex2D, x));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), (void*)offsetof(Vertex2D, u));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex2D), (void*)offsetof(Vertex2D, r));
+  glBindVertexArray(0);
+  return b;
+}
+
+const std::string& GLBackend::description() const { return impl_->description; }
+
+void GLBackend::BeginFrame(int width, int height) {
+  Impl& m = *impl_;
+  m.EnsureFramebuffer(std::max(1, width), std::max(1, height));
+  glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+  glViewport(0, 0, m.width, m.height);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0, 0, 0, 1);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GLBackend::DrawScene(const SceneFrame& frame) {
+  Impl& m = *impl_;
+  glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+  glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(frame.instances.size() * sizeof(InstanceData)), nullptr, GL_STREAM_DRAW);
+  if (!frame.instances.empty())
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(frame.instances.size() * sizeof(InstanceData)), frame.instances.data());
+  glBindVertexArray(m.quadVao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.quadVbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(frame.quadVertices.size() * sizeof(WorldVertex)), frame.quadVertices.data(),
+               GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(frame.quadIndices.size() * sizeof(uint32_t)),
+               frame.quadIndices.data(), GL_STREAM_DRAW);
+  glBindVertexArray(0);
+
+  glEnable(GL_SCISSOR_TEST);
+  for (const CameraPass& pass : frame.passes) {
+    m.Viewport(pass.viewport);
+    if (pass.clear == CameraClear::SolidColor) {
+      glClearColor(pass.background.r, pass.background.g, pass.background.b, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (pass.clear == CameraClear::Skybox) {
+      glClear(GL_DEPTH_BUFFER_BIT);
+      m.DrawSky(pass, frame.look);
+    } else if (pass.clear == CameraClear::DepthOnly) {
+      glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // The view flips the scene's +Z-forward space into GL's, which mirrors
+    // winding: outward counter-clockwise faces arrive clockwise.
+    glFrontFace(GL_CW);
+    m.SetMeshUniforms(pass, frame.look);
+    bool blending = false;
+    for (uint32_t i = 0; i < pass.batchCount; ++i) {
+      const MeshBatch& b = frame.batches[pass.firstBatch + i];
+      const bool transparent = b.material->transparent || frame.instances[b.firstInstance].color.a < 1;
+      if (transparent && !blending) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        blending = true;
+      }
+      m.DrawBatch(b);
+    }
+    glDisable(GL_CULL_FACE);
+    if (pass.quadBatchCount > 0) {
+      glUseProgram(m.quad.id);
+      glUniformMatrix4fv(m.quad.Loc("uViewProj"), 1, GL_FALSE, &pass.viewProjection[0][0]);
+      glUniform1i(m.quad.Loc("uTex"), 0);
+      glUniform1i(m.quad.Loc("uSdf"), 0);
+      glBindVertexArray(m.quadVao);
+      glEnable(GL_BLEND);
+      glDepthMask(GL_FALSE);
+      glActiveTexture(GL_TEXTURE0);
+      for (uint32_t i = 0; i < pass.quadBatchCount; ++i) {
+        const QuadBatch& q = frame.quadBatches[pass.firstQuadBatch + i];
+        if (q.additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        if (q.decal) {
+          glEnable(GL_POLYGON_OFFSET_FILL);
+          glPolygonOffset(-1, -2);
+        }
+        glBindTexture(GL_TEXTURE_2D, m.Texture(*q.texture));
+        glDrawElements(GL_TRIANGLES, GLsizei(q.indexCount), GL_UNSIGNED_INT, (void*)(size_t(q.firstIndex) * sizeof(uint32_t)));
+        if (q.decal) glDisable(GL_POLYGON_OFFSET_FILL);
+      }
+    }
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_DEPTH_TEST);
+  glBindVertexArray(0);
+}
+
+void GLBackend::Draw2D(const Batch2D& batch) {
+  Impl& m = *impl_;
+  if (batch.empty()) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+  glViewport(0, 0, m.width, m.height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(m.flat.id);
+  glUniform2f(m.flat.Loc("uScreen"), float(m.width), float(m.height));
+  glUniform1i(m.flat.Loc("uTex"), 0);
+  glBindVertexArray(m.vao2d);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo2d);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch.vertices().size() * sizeof(Vertex2D)), batch.vertices().data(),
+               GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(batch.indices().size() * sizeof(uint32_t)), batch.indices().data(),
+               GL_STREAM_DRAW);
+  glActiveTexture(GL_TEXTURE0);
+  for (const DrawCommand2D& c : batch.commands()) {
+    if (c.indexCount == 0) continue;
+    glBindTexture(GL_TEXTURE_2D, m.Texture(*c.texture));
+    glUniform1i(m.flat.Loc("uSdf"), c.sdf ? 1 : 0);
+    glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT, (void*)(size_t(c.firstIndex) * sizeof(uint32_t)));
+  }
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+}
+
+void GLBackend::BlitToWindow(int windowWidth, int windowHeight) {
+  Impl& m = *impl_;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, m.width, m.height, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
+                    m.width == windowWidth && m.height == windowHeight ? GL_NEAREST : GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+}
+
+bool GLBackend::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+  Impl& m = *impl_;
+  if (!m.fbo) return false;
+  width = m.width;
+  height = m.height;
+  rgba.resize(size_t(width) * size_t(height) * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  // GL rows run bottom to top.
+  const size_t row = size_t(width) * 4;
+  std::vector<uint8_t> tmp(row);
+  for (int y = 0; y < height / 2; ++y) {
+    uint8_t* a = &rgba[size_t(y) * row];
+    uint8_t* b = &rgba[size_t(height - 1 - y) * row];
+    std::memcpy(tmp.data(), a, row);
+    std::memcpy(a, b, row);
+    std::memcpy(b, tmp.data(), row);
+  }
+  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  return glGetError() == GL_NO_ERROR;
+}
+
+}  // namespace engine

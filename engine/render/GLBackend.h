@@ -1,0 +1,39 @@
+#pragma once
+// The OpenGL side of the render device: shaders, buffers, textures and the
+// frame's framebuffer. Private to engine/render; no GL type appears here,
+// so only GLBackend.cpp includes the GL headers. Needs a current context.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+struct SceneFrame;
+class Batch2D;
+
+class GLBackend {
+ public:
+  // Compiles the shaders for the current context (desktop GL 3.3 core or
+  // GLES 3.0); null with a message when the context cannot do it.
+  static std::unique_ptr<GLBackend> Create(std::string* error);
+  ~GLBackend();
+
+  // Starts a frame of this size in the offscreen framebuffer.
+  void BeginFrame(int width, int height);
+  void DrawScene(const SceneFrame& frame);
+  void Draw2D(const Batch2D& batch);
+  // Copies the frame to the window's framebuffer (before a swap).
+  void BlitToWindow(int windowWidth, int windowHeight);
+  // The last frame, RGBA rows top to bottom.
+  bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+  const std::string& description() const;
+
+ private:
+  GLBackend();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

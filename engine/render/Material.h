@@ -1,0 +1,55 @@
+#pragma once
+// Materials by name, from content/materials.json:
+//
+//   { "materials": {
+//       "Concrete": { "color": "#9A9A96", "texture": "Textures/Concrete",
+//                     "tint": "#FFFFFF", "tiling": [4, 4] },
+//       "Glass":    { "color": "#A0C8FF60", "transparent": true },
+//       "Muzzle":   { "color": "#FFD080", "unlit": true } } }
+//
+// An untextured material draws in `color`; a textured one draws its picture
+// multiplied by `tint`. An unknown name is logged once (with the file) and
+// drawn in a loud magenta so the mistake shows.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+struct Material {
+  std::string name;
+  Color color{0.7f, 0.7f, 0.7f, 1};
+  std::string texture;  // picture path; empty: none
+  Color tint{1, 1, 1, 1};
+  Vec2 tiling{1, 1};
+  bool unlit = false;
+  bool transparent = false;
+  bool fallback = false;
+  uint32_t id = 0;  // stable order for sorting draws
+
+  Color Albedo() const { return texture.empty() ? color : tint; }
+};
+
+class MaterialLibrary {
+ public:
+  explicit MaterialLibrary(std::filesystem::path contentDir);
+  // Parses a materials document (tests); `file` names it in messages.
+  bool LoadText(const std::string& text, const std::string& file);
+  const Material& Get(std::string_view name);
+  bool Has(std::string_view name) const { return materials_.count(std::string(name)) != 0; }
+  const Material& Fallback() const { return *fallback_; }
+
+ private:
+  Material& Add(std::string name);
+  std::string file_;
+  std::unordered_map<std::string, std::unique_ptr<Material>> materials_;
+  std::unordered_map<std::string, bool> reported_;
+  std::unique_ptr<Material> fallback_;
+  uint32_t nextId_ = 1;
+};
+
+}  // namespace engine

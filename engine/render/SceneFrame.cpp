@@ -1,0 +1,228 @@
+#include "engine/render/SceneFrame.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Decal.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/render/RenderRegistry.h"
+#include "engine/render/RenderSettings.h"
+
+namespace engine {
+
+namespace {
+
+uint8_t Byte(float f) { return uint8_t(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f)); }
+
+struct Frustum {
+  Vec4 planes[6];
+  explicit Frustum(const Mat4& m) {
+    const Vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
+    const Vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+    const Vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
+    const Vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    planes[0] = r3 + r0;
+    planes[1] = r3 - r0;
+    planes[2] = r3 + r1;
+    planes[3] = r3 - r1;
+    planes[4] = r3 + r2;
+    planes[5] = r3 - r2;
+    for (auto& p : planes) p /= glm::length(Vec3(p));
+  }
+  bool Sphere(const Vec3& c, float r) const {
+    for (const auto& p : planes)
+      if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+    return true;
+  }
+};
+
+bool InMask(uint32_t bits, int layer) { return layer >= 0 && layer < 32 && ((bits >> layer) & 1u); }
+
+}  // namespace
+
+void SceneFrame::Clear() {
+  passes.clear();
+  batches.clear();
+  instances.clear();
+  quadVertices.clear();
+  quadIndices.clear();
+  quadBatches.clear();
+  drawCalls = 0;
+  triangles = 0;
+  culled = 0;
+}
+
+SceneFrameBuilder::SceneFrameBuilder(MaterialLibrary& materials, MeshLibrary& meshes, PictureLibrary& pictures)
+    : materials_(materials), meshes_(meshes), pictures_(pictures) {}
+
+void SceneFrameBuilder::Build(const Scene& scene, float alpha, SceneFrame& out) {
+  out.Clear();
+  const RenderRegistry& reg = RenderRegistry::Get();
+  out.look = FrameLook{};
+  for (RenderSettings* s : reg.settings.items()) {
+    if (&s->scene() != &scene || !s->isActiveAndEnabled()) continue;
+    FrameLook& l = out.look;
+    l.fog = s->fog;
+    l.fogMode = int(s->fogMode);
+    l.fogColor = s->fogColor;
+    l.fogDensity = s->fogDensity;
+    l.fogStart = s->fogStartDistance;
+    l.fogEnd = s->fogEndDistance;
+    l.ambientSky = s->ambientSkyColor;
+    l.ambientGround = s->ambientGroundColor;
+    l.skyTop = s->skyTopColor;
+    l.skyHorizon = s->skyHorizonColor;
+    break;
+  }
+  cameras_.clear();
+  for (Camera* c : reg.cameras.items())
+    if (&c->scene() == &scene && c->isActiveAndEnabled()) cameras_.push_back(c);
+  std::stable_sort(cameras_.begin(), cameras_.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  for (Camera* c : cameras_) BuildPass(scene, *c, alpha, out);
+}
+
+void SceneFrameBuilder::BuildPass(const Scene& scene, const Camera& camera, float alpha, SceneFrame& out) {
+  CameraPass pass;
+  pass.view = camera.ViewMatrix();
+  pass.projection = camera.ProjectionMatrix();
+  pass.viewProjection = pass.projection * pass.view;
+  pass.position = camera.node().position();
+  pass.clear = camera.clearFlags;
+  pass.background = camera.backgroundColor;
+  pass.viewport = camera.rect;
+  PickLights(scene, pass);
+  const uint32_t mask = camera.cullingMask.bits;
+  const Frustum frustum(pass.viewProjection);
+
+  items_.clear();
+  for (MeshRenderer* r : RenderRegistry::Get().meshRenderers.items()) {
+    if (&r->scene() != &scene || !r->isActiveAndEnabled() || !InMask(mask, r->node().layer)) continue;
+    const MeshData& mesh = meshes_.Get(r->mesh);
+    const Material& mat = materials_.Get(r->material);
+    const Mat4 model = r->DrawMatrix(alpha);
+    const Vec3 centre = Vec3(model * Vec4(mesh.Center(), 1));
+    const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+    if (!frustum.Sphere(centre, mesh.Radius() * scale)) {
+      ++out.culled;
+      continue;
+    }
+    const Color albedo = mat.Albedo();
+    const Color& tint = r->color;
+    const bool transparent = mat.transparent || tint.a < 1;
+    const uint64_t key = (uint64_t(transparent) << 63) | (uint64_t(mat.id) << 32) | uint64_t(mesh.id);
+    items_.push_back({key, &mesh, &mat,
+                      {model, Vec4(albedo.r * tint.r, albedo.g * tint.g, albedo.b * tint.b, albedo.a * tint.a)}});
+  }
+  std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) { return a.key < b.key; });
+
+  pass.firstBatch = uint32_t(out.batches.size());
+  for (size_t i = 0; i < items_.size();) {
+    size_t j = i;
+    MeshBatch b{items_[i].mesh, items_[i].material, nullptr, uint32_t(out.instances.size()), 0};
+    if (!b.material->texture.empty()) b.texture = &pictures_.Get(b.material->texture);
+    while (j < items_.size() && items_[j].key == items_[i].key) out.instances.push_back(items_[j++].instance);
+    b.instanceCount = uint32_t(j - i);
+    out.batches.push_back(b);
+    out.triangles += b.mesh->triangleCount() * b.instanceCount;
+    ++out.drawCalls;
+    i = j;
+  }
+  pass.batchCount = uint32_t(out.batches.size()) - pass.firstBatch;
+
+  pass.firstQuadBatch = uint32_t(out.quadBatches.size());
+  AddDecals(scene, mask, out);
+  AddParticles(scene, pass, mask, out);
+  pass.quadBatchCount = uint32_t(out.quadBatches.size()) - pass.firstQuadBatch;
+  out.drawCalls += int(pass.quadBatchCount);
+  if (pass.clear == CameraClear::Skybox) ++out.drawCalls;
+  out.passes.push_back(pass);
+}
+
+void SceneFrameBuilder::PickLights(const Scene& scene, CameraPass& pass) {
+  float bestSun = -1;
+  struct Candidate {
+    float distance;
+    Light* light;
+  };
+  std::vector<Candidate> others;
+  for (Light* l : RenderRegistry::Get().lights.items()) {
+    if (&l->scene() != &scene || !l->isActiveAndEnabled() || l->intensity <= 0) continue;
+    if (l->type == LightType::Directional) {
+      const float strength = l->intensity * (l->color.r + l->color.g + l->color.b);
+      if (strength > bestSun) {
+        bestSun = strength;
+        pass.lights.sunDirection = glm::normalize(l->node().forward());
+        pass.lights.sunColor = Vec3(l->color.r, l->color.g, l->color.b) * l->intensity;
+      }
+    } else {
+      const float d = glm::length(l->node().position() - pass.position) - l->range;
+      others.push_back({d, l});
+    }
+  }
+  std::sort(others.begin(), others.end(), [](auto& a, auto& b) { return a.distance < b.distance; });
+  FrameLights& fl = pass.lights;
+  for (const auto& c : others) {
+    if (fl.count == kMaxLights) break;
+    Light& l = *c.light;
+    const int i = fl.count++;
+    fl.position[i] = Vec4(l.node().position(), std::max(l.range, 0.01f));
+    fl.color[i] = Vec4(Vec3(l.color.r, l.color.g, l.color.b) * l.intensity, l.type == LightType::Spot ? 1 : 0);
+    fl.spot[i] = Vec4(glm::normalize(l.node().forward()), std::cos(glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f)));
+  }
+}
+
+void SceneFrameBuilder::AddQuad(SceneFrame& out, const Picture& tex, bool additive, bool decal, const Vec3 corners[4],
+                                const Color& c) {
+  if (out.quadBatches.empty() || out.quadBatches.back().texture != &tex || out.quadBatches.back().additive != additive ||
+      out.quadBatches.back().decal != decal)
+    out.quadBatches.push_back({&tex, additive, decal, uint32_t(out.quadIndices.size()), 0});
+  static const Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+  const uint32_t base = uint32_t(out.quadVertices.size());
+  for (int i = 0; i < 4; ++i)
+    out.quadVertices.push_back({corners[i], uv[i], Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)});
+  out.quadIndices.insert(out.quadIndices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  out.quadBatches.back().indexCount += 6;
+  out.triangles += 2;
+}
+
+void SceneFrameBuilder::AddDecals(const Scene& scene, uint32_t mask, SceneFrame& out) {
+  for (Decal* d : RenderRegistry::Get().decals.items()) {
+    if (&d->scene() != &scene || !d->isActiveAndEnabled() || !InMask(mask, d->node().layer)) continue;
+    const Node& n = d->node();
+    const Quat q = n.rotation();
+    const Vec3 p = n.position() + Forward(q) * 0.005f;
+    const Vec3 r = Right(q) * (d->size.x * 0.5f), u = Up(q) * (d->size.y * 0.5f);
+    const Vec3 corners[4] = {p - r - u, p + r - u, p + r + u, p - r + u};
+    AddQuad(out, d->sprite.empty() ? pictures_.White() : pictures_.Get(d->sprite), false, true, corners, d->color);
+  }
+}
+
+void SceneFrameBuilder::AddParticles(const Scene& scene, const CameraPass& pass, uint32_t mask, SceneFrame& out) {
+  // Billboards face the camera: its right and up in world space are the
+  // first two rows of the view matrix.
+  const Vec3 right(pass.view[0][0], pass.view[1][0], pass.view[2][0]);
+  const Vec3 up(pass.view[0][1], pass.view[1][1], pass.view[2][1]);
+  for (ParticleEmitter* e : RenderRegistry::Get().emitters.items()) {
+    if (&e->scene() != &scene || !e->isActiveAndEnabled() || e->particleCount() == 0 ||
+        !InMask(mask, e->node().layer))
+      continue;
+    const Picture& tex = e->sprite.empty() ? pictures_.SoftDot() : pictures_.Get(e->sprite);
+    for (const auto& p : e->particles()) {
+      const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+      const float s = (e->startSize + (e->endSize - e->startSize) * t) * 0.5f;
+      const Color c{e->startColor.r + (e->endColor.r - e->startColor.r) * t,
+                    e->startColor.g + (e->endColor.g - e->startColor.g) * t,
+                    e->startColor.b + (e->endColor.b - e->startColor.b) * t,
+                    e->startColor.a + (e->endColor.a - e->startColor.a) * t};
+      const Vec3 corners[4] = {p.position - right * s - up * s, p.position + right * s - up * s,
+                               p.position + right * s + up * s, p.position - right * s + up * s};
+      AddQuad(out, tex, e->additive, false, corners, c);
+    }
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#pragma once
+// One layout pass over a canvas: every active node under it gets its window
+// rectangle (stored on its RectTransform) and lands in a flat list in drawing
+// order, parents before children, siblings in order. The renderer draws that
+// list front to back; the click dispatcher walks it backwards to find the
+// top-most widget. A node without a RectTransform fills its parent.
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+class Node;
+class Canvas;
+class Image;
+class Text;
+class Button;
+class Slider;
+
+struct UIElement {
+  Node* node = nullptr;
+  UIRect rect;
+  float unitScale = 1;  // window pixels per reference pixel
+  Image* image = nullptr;    // enabled widgets on the node, if any
+  Text* text = nullptr;
+  Button* button = nullptr;
+  Slider* slider = nullptr;
+  Color tint;  // the nearest enclosing button's tint, for its own graphics
+};
+
+class UILayout {
+ public:
+  // Appends the canvas's elements to `out`.
+  static void LayoutCanvas(Canvas& canvas, Vec2 screenSize, std::vector<UIElement>& out);
+  // All root canvases of a scene, in drawing order.
+  static void LayoutScene(const class Scene& scene, Vec2 screenSize, std::vector<UIElement>& out);
+
+ private:
+  static void Visit(Node& node, const UIRect& parentRect, float unitScale, std::vector<UIElement>& out);
+};
+
+}  // namespace engine
