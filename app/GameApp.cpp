@@ -13,6 +13,9 @@
 #include "engine/core/ScriptRunner.h"
 #include "engine/ads/LocalAdNetwork.h"
 #include "engine/ads/NullAdNetwork.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioServices.h"
+#include "engine/audio/ClipLibrary.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Text.h"
 
@@ -25,6 +28,8 @@ const std::vector<std::string> kBuildScenes = {"scenes/menu.json", "scenes/missi
 struct GameApp::Platform {
   engine::InputSystem input;
   std::unique_ptr<engine::AdNetwork> ads;
+  std::unique_ptr<engine::AudioDevice> audio;
+  std::unique_ptr<engine::ClipLibrary> clips;
   engine::LocalAdNetwork* localAds = nullptr;  // when ticked by the loop
 };
 
@@ -65,6 +70,7 @@ bool GameApp::Setup() {
   platform_ = std::make_unique<Platform>();
   SetupInput();
   SetupAds();
+  SetupAudio();
   return true;
 }
 
@@ -81,6 +87,14 @@ void GameApp::SetupInput() {
     platform_->input.Update(engine_->clock().unscaledDeltaTime);
     if (platform_->localAds) platform_->localAds->Tick(engine_->clock().unscaledDeltaTime);
   };
+}
+
+void GameApp::SetupAudio() {
+  // Headless runs use the silent device: its clock follows the frames, so a
+  // seeded run stays reproducible (the weapons' shot clock reads it).
+  platform_->audio = WantWindow() ? engine::OpenAudioDevice() : engine::CreateSilentAudioDevice();
+  platform_->clips = std::make_unique<engine::ClipLibrary>(cmd_.contentDir);
+  engine::InstallAudioServices(*engine_, *platform_->audio, *platform_->clips);
 }
 
 void GameApp::SetupAds() {

@@ -24,6 +24,7 @@ class GameApp {
   bool WantWindow() const;
   void SetupInput();
   void SetupAds();
+  void SetupAudio();
 
   CommandLine cmd_;
   std::unique_ptr<engine::Engine> engine_;
