@@ -8,6 +8,7 @@
 #include "enemies/CharacterDamage.h"
 #include "enemies/LocationDamage.h"
 #include "engine/ads/AdNetwork.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Console.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
@@ -188,7 +189,9 @@ QueryResult Uniform(const Args& a) {
 QueryResult StartSoundPlays(const Args&) {
   LevelManager* manager = FindInScene<LevelManager>();
   if (!manager) return QueryResult::Fail("no LevelManager in the scene");
-  return QueryResult::Value(std::to_string(manager->startSoundPlays()));
+  engine::AudioSource* source = manager->startSound();
+  if (!source) return QueryResult::Fail("LevelManager " + manager->node().Path() + " has no AudioSource");
+  return QueryResult::Value(std::to_string(source->playCount()));
 }
 
 QueryResult AdView(const Args&) {

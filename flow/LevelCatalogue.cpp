@@ -66,6 +66,6 @@ std::optional<int> LevelCatalogue::ParseCountTerm(std::string_view term) {
 
 std::optional<int> LevelCatalogue::ParseTimeTerm(std::string_view term) {
   auto rest = AfterColonAndBlank(term);
-  if (!rest) return std::nullopt;
+  if (!rest || rest->size() < 3) return std::nullopt;
   return TextParse::Int(rest->substr(0, 3));
 }

@@ -28,6 +28,6 @@ class LevelCatalogue {
   // "KILLS: 2" -> 2: the integer after the first colon and the blank after it.
   static std::optional<int> ParseCountTerm(std::string_view term);
   // "TIME: 100S" -> 100: the three characters after the first colon and its
-  // blank, as an integer.
+  // blank, as an integer; nullopt when there are not three.
   static std::optional<int> ParseTimeTerm(std::string_view term);
 };

@@ -1,6 +1,7 @@
 #include "flow/LevelManager.h"
 
 #include "enemies/AI.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -218,4 +219,13 @@ void LevelManager::CheckMissionFailFlags() {
   if (*health <= 0) EnableFailPanel();
 }
 
-void LevelManager::PlayStartSound() { ++startSoundPlays_; }
+engine::AudioSource* LevelManager::startSound() const { return node().GetComponent<engine::AudioSource>(); }
+
+void LevelManager::PlayStartSound() {
+  engine::AudioSource* source = startSound();
+  if (!source) {
+    SceneError("no AudioSource with the mission start sound on " + node().Path());
+    return;
+  }
+  source->Play();
+}

@@ -20,6 +20,7 @@
 #include "engine/core/Ref.h"
 
 namespace engine {
+class AudioSource;
 class Node;
 }
 class GameUI;
@@ -66,8 +67,8 @@ class LevelManager : public engine::Component {
   // Null outside 1..24 or when the scene lacks the group.
   engine::Node* TargetGroup(int levelId) const;
 
-  // How often the start sound has been played (for tests and the console).
-  int startSoundPlays() const { return startSoundPlays_; }
+  // The controller's own audio source, whose clip is the mission start sound.
+  engine::AudioSource* startSound() const;
 
  private:
   engine::Sequence StartSoundSequence();
@@ -76,7 +77,6 @@ class LevelManager : public engine::Component {
   void PlayStartSound();
   void ReportOnce(bool& reported, const std::string& message);
 
-  int startSoundPlays_ = 0;
   bool reportedHud_ = false;
   bool reportedTargets_ = false;
   bool reportedHealth_ = false;
