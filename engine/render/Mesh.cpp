@@ -120,6 +120,7 @@ void MeshData::ComputeBounds() {
 bool MakePrimitive(std::string_view name, MeshData& out) {
   out = MeshData{};
   out.name = std::string(name);
+  if (name.starts_with("Primitives/")) name.remove_prefix(11);
   if (name == "Box" || name == "Cube") Box(out);
   else if (name == "Sphere") Sphere(out, 12, 8);
   else if (name == "Capsule") Capsule(out, 12, 4);
@@ -206,7 +207,10 @@ const MeshData& MeshLibrary::Get(std::string_view name) {
   if (it != meshes_.end()) return *it->second;
   auto mesh = std::make_unique<MeshData>();
   if (!MakePrimitive(name, *mesh)) {
-    const std::filesystem::path file = root_ / (std::string(name) + ".obj");
+    // "Meshes/Pistol" and "Pistol" both name content/meshes/Pistol.obj.
+    std::string_view stem = name;
+    if (stem.starts_with("Meshes/")) stem.remove_prefix(7);
+    const std::filesystem::path file = root_ / (std::string(stem) + ".obj");
     std::ifstream in(file);
     std::string error = "no such file";
     bool ok = false;

@@ -1,6 +1,7 @@
 #pragma once
 // Triangle meshes on the CPU side: the low-poly primitives every prop and
-// soldier is built from, and mesh assets from content/meshes/<name>.obj
+// soldier is built from ("Box" or "Primitives/Cube"...), and mesh assets
+// ("Meshes/Pistol" is content/meshes/Pistol.obj)
 // (positions, normals, texture coordinates; faces are fanned into
 // triangles). Primitive sizes are the usual unit ones: Box 1 m cube, Sphere
 // 1 m across, Capsule and Cylinder 2 m tall and 1 m across, Plane 10 x 10 m

@@ -100,7 +100,8 @@ void SceneFrameBuilder::BuildPass(const Scene& scene, const Camera& camera, floa
 
   items_.clear();
   for (MeshRenderer* r : RenderRegistry::Get().meshRenderers.items()) {
-    if (&r->scene() != &scene || !r->isActiveAndEnabled() || !InMask(mask, r->node().layer)) continue;
+    if (&r->scene() != &scene || !r->isActiveAndEnabled() || !InMask(mask, r->node().layer) || r->mesh.empty())
+      continue;
     const MeshData& mesh = meshes_.Get(r->mesh);
     const Material& mat = materials_.Get(r->material);
     const Mat4 model = r->DrawMatrix(alpha);

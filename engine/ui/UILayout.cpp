@@ -1,5 +1,9 @@
 #include "engine/ui/UILayout.h"
 
+#include <string>
+#include <unordered_set>
+
+#include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
@@ -20,9 +24,12 @@ T* Enabled(Node& n) {
 
 void UILayout::LayoutCanvas(Canvas& canvas, Vec2 screenSize, std::vector<UIElement>& out) {
   if (!canvas.isActiveAndEnabled()) return;
-  const float scale = canvas.ScaleFor(screenSize);
+  LayoutRoot(canvas.node(), canvas, screenSize, out);
+}
+
+void UILayout::LayoutRoot(Node& root, const Canvas& settings, Vec2 screenSize, std::vector<UIElement>& out) {
+  const float scale = settings.ScaleFor(screenSize);
   const UIRect screen{0, 0, screenSize.x, screenSize.y};
-  Node& root = canvas.node();
   if (auto* rt = root.GetComponent<RectTransform>()) {
     rt->screenRect_ = screen;
     rt->unitScale_ = scale;
@@ -38,9 +45,24 @@ void UILayout::LayoutCanvas(Canvas& canvas, Vec2 screenSize, std::vector<UIEleme
 }
 
 void UILayout::LayoutScene(const Scene& scene, Vec2 screenSize, std::vector<UIElement>& out) {
-  std::vector<Canvas*> canvases;
+  static thread_local std::vector<Canvas*> canvases;
   Canvas::RootCanvases(scene, canvases);
   for (Canvas* c : canvases) LayoutCanvas(*c, screenSize, out);
+  if (!canvases.empty()) return;
+  static const Canvas defaults;
+  static std::unordered_set<std::string> reported;
+  for (int i = 0; i < scene.rootCount(); ++i) {
+    Node* root = scene.root(i);
+    if (!root->activeInHierarchy()) continue;
+    bool hasWidgets = root->GetComponent<RectTransform>() != nullptr;
+    for (int c = 0; c < root->childCount() && !hasWidgets; ++c)
+      hasWidgets = root->child(c)->GetComponent<RectTransform>() != nullptr;
+    if (!hasWidgets) continue;
+    if (reported.insert(scene.name() + root->Path()).second)
+      Log::Warning("<color=orange>UI:</color> " + root->Path() + " in scene \"" + scene.name() +
+                   "\" has widgets but no Canvas; drawing it on a default 1280x720 canvas");
+    LayoutRoot(*root, defaults, screenSize, out);
+  }
 }
 
 void UILayout::Visit(Node& node, const UIRect& parentRect, float unitScale, std::vector<UIElement>& out) {

@@ -33,10 +33,14 @@ class UILayout {
  public:
   // Appends the canvas's elements to `out`.
   static void LayoutCanvas(Canvas& canvas, Vec2 screenSize, std::vector<UIElement>& out);
-  // All root canvases of a scene, in drawing order.
+  // All root canvases of a scene, in drawing order. A scene without any
+  // canvas still shows its widgets: each scene root that has a
+  // RectTransform, or a child with one, is drawn as if it carried a default
+  // canvas (logged once per node, since it is an authoring slip).
   static void LayoutScene(const class Scene& scene, Vec2 screenSize, std::vector<UIElement>& out);
 
  private:
+  static void LayoutRoot(Node& root, const Canvas& settings, Vec2 screenSize, std::vector<UIElement>& out);
   static void Visit(Node& node, const UIRect& parentRect, float unitScale, std::vector<UIElement>& out);
 };
 

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+
+#include "RenderTestSupport.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/ScreenFade.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+using namespace engine;
+
+namespace {
+
+struct Pixel {
+  int r, g, b;
+};
+
+class OffscreenRender : public ::testing::Test {
+ protected:
+  rendertest::TempDir content{"content"};
+  std::unique_ptr<rendertest::World> world;
+  std::unique_ptr<RenderDevice> device;
+  std::vector<uint8_t> rgba;
+  int width = 0, height = 0;
+
+  void SetUp() override {
+    // A picture of our own: left half pure green, right half pure blue.
+    std::filesystem::create_directories(content.path / "pictures/Graphics/Test");
+    std::vector<uint8_t> px(16 * 16 * 4);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        uint8_t* p = &px[size_t(y * 16 + x) * 4];
+        p[0] = 0;
+        p[1] = x < 8 ? 255 : 0;
+        p[2] = x < 8 ? 0 : 255;
+        p[3] = 255;
+      }
+    stbi_write_png((content.path / "pictures/Graphics/Test/Halves.png").c_str(), 16, 16, 4, px.data(), 16 * 4);
+    std::ofstream(content.path / "materials.json")
+        << R"({ "materials": { "Red": { "color": "#FF0000", "unlit": true } } })";
+
+    world = std::make_unique<rendertest::World>(content.path);
+    RenderOptions o;
+    o.mode = RenderMode::Offscreen;
+    o.width = 320;
+    o.height = 180;
+    o.contentDir = content.path;
+    std::string error;
+    device = RenderDevice::Create(o, &error);
+    if (!device) GTEST_SKIP() << "no GL context can be created here (" << error << ")";
+  }
+
+  void Render() {
+    device->RenderFrame(world->scene, 1);
+    ASSERT_TRUE(device->ReadPixels(rgba, width, height));
+    ASSERT_EQ(width, 320);
+    ASSERT_EQ(height, 180);
+  }
+  Pixel At(int x, int y) const {
+    const uint8_t* p = &rgba[size_t(y * width + x) * 4];
+    return {p[0], p[1], p[2]};
+  }
+
+  Node* AddCamera(CameraClear clear, Color background) {
+    Node* cam = world->Add("Camera");
+    auto* c = cam->AddComponent<Camera>();
+    c->clearFlags = clear;
+    c->backgroundColor = background;
+    cam->SetPosition({0, 0, -5});  // looking along +Z at the origin
+    return cam;
+  }
+};
+
+TEST_F(OffscreenRender, DrawsTheSceneThenTheUiOnTop) {
+  AddCamera(CameraClear::SolidColor, {0, 0, 0, 1});
+  Node* box = world->Add("Box");
+  auto* mr = box->AddComponent<MeshRenderer>();
+  mr->mesh = "Box";
+  mr->material = "Red";
+  box->SetLocalScale({2, 2, 2});
+
+  Node* canvas = world->Add("Canvas");
+  canvas->AddComponent<Canvas>()->referenceResolution = {320, 180};
+  Node* img = world->Add("Picture", canvas);
+  auto* rt = img->AddComponent<RectTransform>();
+  rt->anchorMin = rt->anchorMax = {0, 1};  // top-left corner
+  rt->pivot = {0, 1};
+  rt->sizeDelta = {64, 32};
+  img->AddComponent<Image>()->sprite = "Graphics/Test/Halves";
+  Node* label = world->Add("Label", canvas);
+  auto* lrt = label->AddComponent<RectTransform>();
+  lrt->anchorMin = {0, 0};
+  lrt->anchorMax = {1, 0};
+  lrt->pivot = {0.5f, 0};
+  lrt->sizeDelta = {0, 40};
+  auto* text = label->AddComponent<Text>();
+  text->text = "<color=#FFFF00>YELLOW</color>";
+  text->fontSize = 36;
+  text->bold = true;
+  Render();
+
+  // The box fills the middle in its unlit red; the clear colour is outside.
+  const Pixel centre = At(160, 90);
+  EXPECT_GT(centre.r, 240);
+  EXPECT_LT(centre.g + centre.b, 20);
+  const Pixel side = At(300, 90);
+  EXPECT_LT(side.r + side.g + side.b, 20);
+  // The picture's green half, then blue half, in the top-left corner.
+  const Pixel left = At(10, 16), right = At(54, 16);
+  EXPECT_GT(left.g, 240);
+  EXPECT_LT(left.r + left.b, 20);
+  EXPECT_GT(right.b, 240);
+  EXPECT_LT(right.r + right.g, 20);
+  // Somewhere along the bottom strip the text is drawn in yellow.
+  int yellow = 0;
+  for (int y = 140; y < 180; ++y)
+    for (int x = 0; x < 320; ++x) {
+      const Pixel p = At(x, y);
+      yellow += p.r > 200 && p.g > 200 && p.b < 60;
+    }
+  EXPECT_GT(yellow, 60) << "yellow text pixels in the bottom strip";
+
+  const auto shot = content.path / "shots/frame.png";
+  std::string error;
+  ASSERT_TRUE(device->Screenshot(shot, &error)) << error;
+  int w = 0, h = 0, n = 0;
+  stbi_uc* data = stbi_load(shot.c_str(), &w, &h, &n, 4);
+  ASSERT_TRUE(data);
+  EXPECT_EQ(w, 320);
+  EXPECT_EQ(h, 180);
+  EXPECT_EQ(data[(90 * 320 + 160) * 4], rgba[(90 * 320 + 160) * 4]) << "the file holds the frame";
+  stbi_image_free(data);
+  if (const char* keep = std::getenv("LONGSHOT_KEEP_SHOT")) std::filesystem::copy_file(shot, keep, std::filesystem::copy_options::overwrite_existing);
+}
+
+TEST_F(OffscreenRender, LitSphereIsBrighterOnTheSunSideAndFadeCoversAll) {
+  AddCamera(CameraClear::SolidColor, {0, 0, 0, 1});
+  Node* sun = world->Add("Sun");
+  sun->AddComponent<Light>()->type = LightType::Directional;
+  sun->SetEulerAngles({0, 90, 0});  // shining along +X: lights the sphere's -X side
+  Node* ball = world->Add("Ball");
+  ball->AddComponent<MeshRenderer>()->mesh = "Sphere";
+  ball->SetLocalScale({3, 3, 3});
+  Render();
+  const Pixel litSide = At(160 - 40, 90), darkSide = At(160 + 40, 90);
+  EXPECT_GT(litSide.r, darkSide.r + 40);
+
+  Node* fade = world->Add("Fade");
+  fade->AddComponent<ScreenFade>()->color = {0, 0, 1, 1};
+  Render();
+  for (auto [x, y] : {std::pair{5, 5}, {160, 90}, {310, 170}}) {
+    const Pixel p = At(x, y);
+    EXPECT_GT(p.b, 240);
+    EXPECT_LT(p.r + p.g, 20);
+  }
+}
+
+TEST_F(OffscreenRender, MissingPictureDrawsACheckerAndSaysWhich) {
+  rendertest::LogCapture log;
+  AddCamera(CameraClear::SolidColor, {0, 0, 0, 1});
+  Node* canvas = world->Add("Canvas");
+  canvas->AddComponent<Canvas>();
+  Node* img = world->Add("Missing", canvas);
+  auto* rt = img->AddComponent<RectTransform>();
+  rt->anchorMin = {0, 0};
+  rt->anchorMax = {1, 1};
+  rt->sizeDelta = {0, 0};
+  img->AddComponent<Image>()->sprite = "Graphics/Nowhere/Nothing";
+  Render();
+  Render();
+  EXPECT_EQ(log.Count("Graphics/Nowhere/Nothing"), 1) << "one line, however many frames";
+  std::set<int> reds;
+  for (int x = 0; x < 320; x += 7) reds.insert(At(x, 90).r > 128);
+  EXPECT_EQ(reds.size(), 2u) << "a checker: some magenta, some dark";
+}
+
+TEST(RenderDeviceHeadless, DrawsNothingAndScreenshotsExplainWhy) {
+  rendertest::World world;
+  RenderOptions o;
+  o.mode = RenderMode::Headless;
+  std::string error;
+  auto device = RenderDevice::Create(o, &error);
+  ASSERT_TRUE(device) << error;
+  EXPECT_FALSE(device->drawing());
+  device->RenderFrame(world.scene, 1);
+  rendertest::LogCapture log;
+  EXPECT_FALSE(device->Screenshot("/tmp/never.png", &error));
+  EXPECT_NE(error.find("headless"), std::string::npos) << error;
+}
+
+}  // namespace
