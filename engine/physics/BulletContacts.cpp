@@ -16,6 +16,22 @@ constexpr float kTouchDistance = 0.01f;
 
 bool IsDynamicObject(const btCollisionObject* o) { return !o->isStaticOrKinematicObject(); }
 
+// A manifold's distances date from the collision pass at the start of the
+// step, before the bodies moved; measured again at the end poses, a body
+// that landed during this step is touching in this step's events.
+struct CurrentPoint {
+  btVector3 onA, onB;
+  float distance;
+};
+
+CurrentPoint Measure(const btPersistentManifold& m, const btManifoldPoint& p) {
+  CurrentPoint c;
+  c.onA = m.getBody0()->getWorldTransform() * p.m_localPointA;
+  c.onB = m.getBody1()->getWorldTransform() * p.m_localPointB;
+  c.distance = (c.onA - c.onB).dot(p.m_normalWorldOnB);
+  return c;
+}
+
 }  // namespace
 
 void PhysicsWorld::Impl::CollectContacts() {
@@ -24,7 +40,7 @@ void PhysicsWorld::Impl::CollectContacts() {
     const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
     int count = m->getNumContacts();
     bool touching = false;
-    for (int p = 0; p < count && !touching; ++p) touching = m->getContactPoint(p).getDistance() < kTouchDistance;
+    for (int p = 0; p < count && !touching; ++p) touching = Measure(*m, m->getContactPoint(p)).distance < kTouchDistance;
     if (!touching) continue;
     const btCollisionObject* o0 = m->getBody0();
     const btCollisionObject* o1 = m->getBody1();
@@ -68,11 +84,12 @@ void PhysicsWorld::Impl::CollectContacts() {
       float sign = pair.flipped ? -1.0f : 1.0f;
       for (int p = 0; p < pair.manifold->getNumContacts(); ++p) {
         const btManifoldPoint& mp = pair.manifold->getContactPoint(p);
-        if (mp.getDistance() >= kTouchDistance) continue;
+        CurrentPoint now = Measure(*pair.manifold, mp);
+        if (now.distance >= kTouchDistance) continue;
         ContactPoint cp;
-        cp.point = FromBt((mp.getPositionWorldOnA() + mp.getPositionWorldOnB()) * 0.5f);
+        cp.point = FromBt((now.onA + now.onB) * 0.5f);
         cp.normal = FromBt(mp.m_normalWorldOnB) * sign;
-        cp.separation = mp.getDistance();
+        cp.separation = now.distance;
         cp.impulse = mp.getAppliedImpulse();
         e.impulse += cp.normal * cp.impulse;
         points.push_back(cp);

@@ -1,0 +1,511 @@
+#include "engine/physics/PhysicsScene.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/RigidBody.h"
+
+namespace engine {
+
+namespace {
+
+bool SameShape(const ShapeDesc& a, const ShapeDesc& b) {
+  return a.type == b.type && a.halfExtents == b.halfExtents && a.radius == b.radius && a.height == b.height &&
+         a.center == b.center && a.mesh == b.mesh;
+}
+
+int Depth(const Node& n) {
+  int d = 0;
+  for (const Node* p = n.parent(); p; p = p->parent()) ++d;
+  return d;
+}
+
+// Contact callbacks run game code; a throw must not unwind the physics step.
+template <class Fn>
+void Guarded(Component& c, const char* what, Fn&& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    Log::Error(std::string("<color=red>") + c.TypeName() + ":</color> " + what + " on " + c.node().Path() +
+               " failed: " + e.what());
+  } catch (...) {
+    Log::Error(std::string("<color=red>") + c.TypeName() + ":</color> " + what + " on " + c.node().Path() +
+               " failed");
+  }
+}
+
+}  // namespace
+
+PhysicsScene::PhysicsScene() = default;
+PhysicsScene::~PhysicsScene() = default;
+
+PhysicsScene& PhysicsScene::Of(Scene& scene) {
+  if (auto* s = scene.GetSystem<PhysicsScene>()) return *s;
+  return *scene.AddSystem<PhysicsScene>();
+}
+
+PhysicsScene* PhysicsScene::Active() {
+  Engine* e = Engine::Current();
+  Scene* s = e ? e->activeScene() : nullptr;
+  return s ? &Of(*s) : nullptr;
+}
+
+// --- bodies for colliders ---
+
+RigidBody* PhysicsScene::AttachedRigidBody(const Collider& c) {
+  for (const Node* n = &c.node(); n; n = n->parent())
+    for (const auto& comp : n->components())
+      if (auto* rb = dynamic_cast<RigidBody*>(comp.get()); rb && rb->enabled() && !rb->detaching_) return rb;
+  return nullptr;
+}
+
+bool PhysicsScene::WantsPrimary(const Collider& c, const RigidBody* rb) const {
+  return rb && &rb->node() == &c.node() && (!rb->primary_ || rb->primary_ == &c);
+}
+
+void PhysicsScene::CreateBody(Collider& c) {
+  Node& n = c.node();
+  RigidBody* rb = AttachedRigidBody(c);
+  const bool primary = WantsPrimary(c, rb);
+  const Vec3 scale = n.lossyScale();
+  BodyDesc d;
+  d.shape = c.MakeShape(scale);
+  d.position = n.position();
+  d.rotation = n.rotation();
+  d.layer = n.layer;
+  d.trigger = c.isTrigger;
+  d.material = c.material;
+  d.owner = &c;
+  if (rb && primary) {
+    d.mass = rb->mass;
+    d.kinematic = rb->isKinematic;
+    d.useGravity = rb->useGravity;
+    d.freezeRotation = rb->freezeRotation;
+    d.drag = rb->drag;
+    d.angularDrag = rb->angularDrag;
+    d.continuous = rb->continuousCollision;
+    if (d.shape.type == ShapeType::Mesh && !rb->isKinematic)
+      Log::Warning("<color=red>MeshCollider:</color> on " + n.Path() +
+                   " cannot be simulated by its RigidBody; it stays static");
+  } else if (rb) {
+    // A collider on a child of a rigid body rides along as a kinematic part.
+    d.kinematic = true;
+    d.mass = 1;
+  }
+  c.body_ = world_.CreateBody(d);
+  c.system_ = this;
+  c.rigidBody_.Reset(rb);
+  c.primary_ = primary;
+  c.shapeChanged_ = false;
+  c.appliedShape_ = d.shape;
+  c.appliedScale_ = scale;
+  c.appliedTrigger_ = c.isTrigger;
+  c.appliedMaterial_ = c.material;
+  c.appliedLayer_ = n.layer;
+  c.syncedVersion_ = n.transformVersion();
+  if (primary) {
+    rb->primary_ = &c;
+    rb->system_ = this;
+    rb->applied_ = RigidBody::Applied{rb->mass,           rb->drag,         rb->angularDrag,
+                                      rb->maxAngularVelocity, rb->useGravity, rb->isKinematic,
+                                      rb->freezeRotation, rb->continuousCollision};
+    world_.SetMaxAngularVelocity(c.body_, rb->maxAngularVelocity);
+    // Its own parts never push the body they belong to.
+    for (Collider* f : colliders_)
+      if (!f->primary_ && f->rigidBody_.get() == rb) world_.IgnoreCollision(f->body_, c.body_);
+  } else if (rb) {
+    ++followerCount_;
+    if (rb->primary_) world_.IgnoreCollision(c.body_, rb->primary_->body_);
+  }
+  colliders_.push_back(&c);
+  ApplyIgnores(c);
+}
+
+void PhysicsScene::DestroyBody(Collider& c) {
+  if (c.body_.isNull()) return;
+  auto it = std::find(colliders_.begin(), colliders_.end(), &c);
+  if (it != colliders_.end()) {
+    colliders_.erase(it);
+    if (!c.primary_ && c.rigidBody_) --followerCount_;
+  }
+  if (c.primary_)
+    if (RigidBody* rb = c.rigidBody_.get(); rb && rb->primary_ == &c) rb->primary_ = nullptr;
+  world_.DestroyBody(c.body_);
+  c.body_ = {};
+  c.primary_ = false;
+  c.rigidBody_.Reset();
+}
+
+void PhysicsScene::AddCollider(Collider& c) {
+  if (!c.body_.isNull() && world_.IsValid(c.body_)) {
+    RigidBody* rb = AttachedRigidBody(c);
+    if (rb != c.rigidBody_.get() || WantsPrimary(c, rb) != c.primary_) {
+      DestroyBody(c);
+      CreateBody(c);
+      return;
+    }
+    // Back from a disable: same attachment, so the kept body wakes up.
+    world_.SetEnabled(c.body_, true);
+    c.syncedVersion_ = 0;
+    if (c.primary_) rb->primary_ = &c;
+    else if (rb) ++followerCount_;
+    colliders_.push_back(&c);
+    SyncCollider(c, false);
+    return;
+  }
+  CreateBody(c);
+}
+
+void PhysicsScene::RemoveCollider(Collider& c, bool destroy) {
+  if (c.body_.isNull()) return;
+  RigidBody* rb = c.rigidBody_.get();
+  const bool wasPrimary = c.primary_;
+  if (destroy) {
+    std::erase_if(ignores_, [&](const auto& p) { return p.first == &c || p.second == &c; });
+    DestroyBody(c);
+    c.system_ = nullptr;
+  } else {
+    auto it = std::find(colliders_.begin(), colliders_.end(), &c);
+    if (it != colliders_.end()) {
+      colliders_.erase(it);
+      if (!c.primary_ && rb) --followerCount_;
+    }
+    // Kept out of the world: the contact ends with an exit for the other side.
+    world_.SetEnabled(c.body_, false);
+    if (wasPrimary && rb && rb->primary_ == &c) rb->primary_ = nullptr;
+  }
+  if (wasPrimary && rb && !rb->detaching_) PromoteShape(*rb);
+}
+
+// Another collider on the rigid body's node takes over as its shape.
+void PhysicsScene::PromoteShape(RigidBody& rb) {
+  for (Collider* c : colliders_) {
+    if (&c->node() == &rb.node() && c->rigidBody_.get() == &rb && !c->primary_ && c->isActiveAndEnabled()) {
+      DestroyBody(*c);
+      CreateBody(*c);
+      return;
+    }
+  }
+}
+
+void PhysicsScene::AddRigidBody(RigidBody& rb) {
+  rb.detaching_ = false;
+  rb.system_ = this;
+  if (std::find(rigidBodies_.begin(), rigidBodies_.end(), &rb) == rigidBodies_.end()) rigidBodies_.push_back(&rb);
+  rigidBodyOrderDirty_ = true;
+  RebuildSubtree(rb.node());
+}
+
+void PhysicsScene::RemoveRigidBody(RigidBody& rb) {
+  rb.detaching_ = true;
+  std::erase(rigidBodies_, &rb);
+  RebuildSubtree(rb.node());
+  rb.primary_ = nullptr;
+  rb.pendingMove_ = false;
+}
+
+void PhysicsScene::RebuildSubtree(Node& root) {
+  std::vector<Collider*> found;
+  root.GetComponentsInChildren(found, false);
+  for (Collider* c : found) {
+    if (c->body_.isNull() || !c->isActiveAndEnabled()) continue;
+    if (std::find(colliders_.begin(), colliders_.end(), c) == colliders_.end()) continue;
+    RigidBody* rb = AttachedRigidBody(*c);
+    if (rb == c->rigidBody_.get() && WantsPrimary(*c, rb) == c->primary_) continue;
+    DestroyBody(*c);
+    CreateBody(*c);
+  }
+}
+
+void PhysicsScene::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
+  if (&a == &b) return;
+  auto same = [&](const std::pair<Collider*, Collider*>& p) {
+    return (p.first == &a && p.second == &b) || (p.first == &b && p.second == &a);
+  };
+  auto it = std::find_if(ignores_.begin(), ignores_.end(), same);
+  if (ignore && it == ignores_.end()) ignores_.emplace_back(&a, &b);
+  if (!ignore && it != ignores_.end()) ignores_.erase(it);
+  if (!a.body_.isNull() && !b.body_.isNull()) world_.IgnoreCollision(a.body_, b.body_, ignore);
+}
+
+void PhysicsScene::ApplyIgnores(Collider& c) {
+  for (const auto& [x, y] : ignores_) {
+    Collider* other = x == &c ? y : (y == &c ? x : nullptr);
+    if (other && !other->body_.isNull()) world_.IgnoreCollision(c.body_, other->body_, true);
+  }
+}
+
+// --- the step ---
+
+void PhysicsScene::SyncCollider(Collider& c, bool transformOnly) {
+  Node& n = c.node();
+  const uint64_t version = n.transformVersion();
+  if (version != c.syncedVersion_) {
+    const Vec3 scale = n.lossyScale();
+    if (scale != c.appliedScale_) {
+      c.appliedScale_ = scale;
+      c.shapeChanged_ = true;
+    }
+    world_.SetPose(c.body_, n.position(), n.rotation());
+    c.syncedVersion_ = version;
+  }
+  if (transformOnly && !c.shapeChanged_) return;
+  ShapeDesc shape = c.MakeShape(c.appliedScale_);
+  if (c.shapeChanged_ || !SameShape(shape, c.appliedShape_)) {
+    world_.SetShape(c.body_, shape);
+    c.appliedShape_ = std::move(shape);
+    c.shapeChanged_ = false;
+  }
+  if (transformOnly) return;
+  if (c.isTrigger != c.appliedTrigger_) {
+    world_.SetTrigger(c.body_, c.isTrigger);
+    c.appliedTrigger_ = c.isTrigger;
+  }
+  if (n.layer != c.appliedLayer_) {
+    world_.SetLayer(c.body_, n.layer);
+    c.appliedLayer_ = n.layer;
+  }
+  if (!(c.material == c.appliedMaterial_)) {
+    world_.SetMaterial(c.body_, c.material);
+    c.appliedMaterial_ = c.material;
+  }
+}
+
+void PhysicsScene::SyncTransforms() {
+  for (RigidBody* rb : rigidBodies_) rb->Sync();
+  for (Collider* c : colliders_) SyncCollider(*c, false);
+}
+
+void PhysicsScene::PullDynamicPoses() {
+  if (rigidBodyOrderDirty_) {
+    // Parents first: writing a parent's pose moves its children's.
+    std::stable_sort(rigidBodies_.begin(), rigidBodies_.end(),
+                     [](const RigidBody* a, const RigidBody* b) { return Depth(a->node()) < Depth(b->node()); });
+    rigidBodyOrderDirty_ = false;
+  }
+  for (RigidBody* rb : rigidBodies_) {
+    Collider* shape = rb->primary_;
+    if (!shape || shape->body_.isNull()) continue;
+    Node& n = rb->node();
+    if (rb->pendingMove_) {
+      rb->pendingMove_ = false;
+      n.SetPositionAndRotation(world_.GetPosition(shape->body_), world_.GetRotation(shape->body_));
+      shape->syncedVersion_ = n.transformVersion();
+      continue;
+    }
+    if (!world_.IsDynamic(shape->body_) || world_.IsSleeping(shape->body_)) continue;
+    n.SetPositionAndRotation(world_.GetPosition(shape->body_), world_.GetRotation(shape->body_));
+    shape->syncedVersion_ = n.transformVersion();
+  }
+}
+
+void PhysicsScene::FixedStep(float dt) {
+  SyncTransforms();
+  world_.Step(dt);
+  PullDynamicPoses();
+  // Parts riding on a body that just moved follow it at once.
+  if (followerCount_ > 0)
+    for (Collider* c : colliders_)
+      if (!c->primary_ && c->rigidBody_) SyncCollider(*c, true);
+  DeliverEvents();
+}
+
+// --- contacts ---
+
+void PhysicsScene::DeliverTrigger(Collider& self, Collider& other, ContactPhase phase) {
+  if (!self.isActiveAndEnabled()) return;
+  receivers_.clear();
+  receivers_.push_back(&self.node());
+  if (RigidBody* rb = self.attachedRigidbody(); rb && &rb->node() != &self.node()) receivers_.push_back(&rb->node());
+  for (Node* n : receivers_) {
+    // Index loop: a handler may add components.
+    for (size_t i = 0; i < n->components().size(); ++i) {
+      Component* comp = n->components()[i].get();
+      if (!comp->enabled() || !n->activeInHierarchy()) continue;
+      switch (phase) {
+        case ContactPhase::Enter: Guarded(*comp, "OnTriggerEnter", [&] { comp->OnTriggerEnter(other); }); break;
+        case ContactPhase::Stay: Guarded(*comp, "OnTriggerStay", [&] { comp->OnTriggerStay(other); }); break;
+        case ContactPhase::Exit: Guarded(*comp, "OnTriggerExit", [&] { comp->OnTriggerExit(other); }); break;
+      }
+    }
+  }
+}
+
+void PhysicsScene::DeliverCollision(Collider& self, Collider& other, const Collision& collision, ContactPhase phase) {
+  if (!self.isActiveAndEnabled()) return;
+  receivers_.clear();
+  receivers_.push_back(&self.node());
+  if (RigidBody* rb = self.attachedRigidbody(); rb && &rb->node() != &self.node()) receivers_.push_back(&rb->node());
+  for (Node* n : receivers_) {
+    for (size_t i = 0; i < n->components().size(); ++i) {
+      Component* comp = n->components()[i].get();
+      if (!comp->enabled() || !n->activeInHierarchy()) continue;
+      switch (phase) {
+        case ContactPhase::Enter: Guarded(*comp, "OnCollisionEnter", [&] { comp->OnCollisionEnter(collision); }); break;
+        case ContactPhase::Stay: Guarded(*comp, "OnCollisionStay", [&] { comp->OnCollisionStay(collision); }); break;
+        case ContactPhase::Exit: Guarded(*comp, "OnCollisionExit", [&] { comp->OnCollisionExit(collision); }); break;
+      }
+    }
+  }
+}
+
+void PhysicsScene::DeliverEvents() {
+  const std::vector<ContactEvent>& events = world_.Events();
+  const std::vector<ContactPoint>& points = world_.ContactPoints();
+  for (size_t i = 0; i < events.size(); ++i) {
+    const ContactEvent& e = events[i];
+    auto* a = static_cast<Collider*>(world_.GetOwner(e.a));
+    auto* b = static_cast<Collider*>(world_.GetOwner(e.b));
+    if (!a || !b) continue;
+    if (e.trigger) {
+      DeliverTrigger(*a, *b, e.phase);
+      DeliverTrigger(*b, *a, e.phase);
+      continue;
+    }
+    for (int side = 0; side < 2; ++side) {
+      Collider& self = side == 0 ? *a : *b;
+      Collider& other = side == 0 ? *b : *a;
+      const float sign = side == 0 ? 1.0f : -1.0f;  // event normals point toward a
+      contacts_.clear();
+      for (uint32_t k = 0; k < e.pointCount; ++k) {
+        const ContactPoint& p = points[e.firstPoint + k];
+        contacts_.push_back(CollisionContact{p.point, p.normal * sign, p.separation, &self, &other});
+      }
+      Collision collision;
+      collision.collider = &other;
+      collision.rigidbody = other.attachedRigidbody();
+      collision.node = &other.node();
+      collision.thisCollider = &self;
+      collision.relativeVelocity = e.relativeVelocity * sign;
+      collision.impulse = e.impulse * sign;
+      collision.contacts = contacts_;
+      DeliverCollision(self, other, collision, e.phase);
+    }
+  }
+}
+
+// --- queries ---
+
+RaycastHit PhysicsScene::ToHit(const PhysicsHit& h) const {
+  RaycastHit r;
+  r.collider = static_cast<Collider*>(h.owner);
+  if (r.collider) {
+    r.rigidbody = r.collider->attachedRigidbody();
+    r.node = &r.collider->node();
+  }
+  r.point = h.point;
+  r.normal = h.normal;
+  r.distance = h.distance;
+  r.triangleIndex = h.triangleIndex;
+  return r;
+}
+
+bool PhysicsScene::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
+                           uint32_t layerMask, QueryTriggers triggers) const {
+  PhysicsHit h;
+  if (!world_.Raycast(origin, direction, maxDistance, h, layerMask, triggers)) return false;
+  hit = ToHit(h);
+  return true;
+}
+
+int PhysicsScene::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+                             std::vector<RaycastHit>& hits, uint32_t layerMask, QueryTriggers triggers) const {
+  world_.RaycastAll(origin, direction, maxDistance, hitScratch_, layerMask, triggers);
+  hits.clear();
+  for (const PhysicsHit& h : hitScratch_) hits.push_back(ToHit(h));
+  return int(hits.size());
+}
+
+bool PhysicsScene::Linecast(const Vec3& from, const Vec3& to, RaycastHit& hit, uint32_t layerMask,
+                            QueryTriggers triggers) const {
+  PhysicsHit h;
+  if (!world_.Linecast(from, to, h, layerMask, triggers)) return false;
+  hit = ToHit(h);
+  return true;
+}
+
+bool PhysicsScene::SphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
+                              RaycastHit& hit, uint32_t layerMask, QueryTriggers triggers) const {
+  PhysicsHit h;
+  if (!world_.SphereCast(origin, radius, direction, maxDistance, h, layerMask, triggers)) return false;
+  hit = ToHit(h);
+  return true;
+}
+
+int PhysicsScene::SphereCastAll(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
+                                std::vector<RaycastHit>& hits, uint32_t layerMask, QueryTriggers triggers) const {
+  world_.SphereCastAll(origin, radius, direction, maxDistance, hitScratch_, layerMask, triggers);
+  hits.clear();
+  for (const PhysicsHit& h : hitScratch_) hits.push_back(ToHit(h));
+  return int(hits.size());
+}
+
+bool PhysicsScene::CapsuleCast(const Vec3& point1, const Vec3& point2, float radius, const Vec3& direction,
+                               float maxDistance, RaycastHit& hit, uint32_t layerMask, QueryTriggers triggers) const {
+  PhysicsHit h;
+  if (!world_.CapsuleCast(point1, point2, radius, direction, maxDistance, h, layerMask, triggers)) return false;
+  hit = ToHit(h);
+  return true;
+}
+
+int PhysicsScene::CapsuleCastAll(const Vec3& point1, const Vec3& point2, float radius, const Vec3& direction,
+                                 float maxDistance, std::vector<RaycastHit>& hits, uint32_t layerMask,
+                                 QueryTriggers triggers) const {
+  world_.CapsuleCastAll(point1, point2, radius, direction, maxDistance, hitScratch_, layerMask, triggers);
+  hits.clear();
+  for (const PhysicsHit& h : hitScratch_) hits.push_back(ToHit(h));
+  return int(hits.size());
+}
+
+int PhysicsScene::OverlapSphere(const Vec3& center, float radius, std::vector<Collider*>& colliders,
+                                uint32_t layerMask, QueryTriggers triggers) const {
+  world_.OverlapSphere(center, radius, idScratch_, layerMask, triggers);
+  colliders.clear();
+  for (BodyId id : idScratch_)
+    if (auto* c = static_cast<Collider*>(world_.GetOwner(id))) colliders.push_back(c);
+  return int(colliders.size());
+}
+
+bool PhysicsScene::CheckSphere(const Vec3& center, float radius, uint32_t layerMask, QueryTriggers triggers) const {
+  return world_.CheckSphere(center, radius, layerMask, triggers);
+}
+
+bool PhysicsScene::CheckCapsule(const Vec3& point1, const Vec3& point2, float radius, uint32_t layerMask,
+                                QueryTriggers triggers) const {
+  return world_.CheckCapsule(point1, point2, radius, layerMask, triggers);
+}
+
+// --- static geometry for navigation ---
+
+void PhysicsScene::GatherStaticGeometry(std::vector<Vec3>& vertices, std::vector<int>& indices,
+                                        uint32_t layerMask) const {
+  static const int boxTriangles[36] = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
+                                       2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5};
+  for (const Collider* c : colliders_) {
+    if (c->rigidBody_ || c->appliedTrigger_ || !((layerMask >> c->appliedLayer_) & 1u)) continue;
+    const ShapeDesc& s = c->appliedShape_;
+    const Vec3 origin = world_.GetPosition(c->body_);
+    const Quat rot = world_.GetRotation(c->body_);
+    const int base = int(vertices.size());
+    if (s.type == ShapeType::Mesh) {
+      if (!s.mesh) continue;
+      for (const Vec3& v : s.mesh->vertices) vertices.push_back(origin + rot * v);
+      for (uint32_t i : s.mesh->indices) indices.push_back(base + int(i));
+      continue;
+    }
+    Vec3 h = s.halfExtents;
+    if (s.type == ShapeType::Sphere) h = Vec3(s.radius);
+    if (s.type == ShapeType::Capsule) h = Vec3(s.radius, s.height * 0.5f, s.radius);
+    for (int i = 0; i < 8; ++i) {
+      Vec3 corner((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z);
+      vertices.push_back(origin + rot * (s.center + corner));
+    }
+    for (int i : boxTriangles) indices.push_back(base + i);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,107 @@
+#pragma once
+// The physics of one scene: a PhysicsWorld whose bodies mirror the scene's
+// enabled colliders. Each fixed step (after the components' FixedUpdate):
+//   1. collider and rigid body field changes and moved nodes reach the bodies
+//      (a moved node is a teleport);
+//   2. the world steps by the fixed step;
+//   3. dynamic bodies write their poses back into their nodes, parents first;
+//   4. contact events go to every enabled component on both nodes (and on
+//      the rigid body's node when the collider sits on a child): triggers as
+//      OnTriggerEnter/Stay/Exit(other collider), collisions as
+//      OnCollisionEnter/Stay/Exit(Collision).
+// A collider that is disabled ends its contacts; the other side gets the exit.
+#include <utility>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace engine {
+
+class Collider;
+class RigidBody;
+struct Collision;
+struct CollisionContact;
+
+class PhysicsScene : public SceneSystem {
+ public:
+  PhysicsScene();
+  ~PhysicsScene() override;
+
+  // The scene's physics, added on first use when the engine did not install
+  // it (RegisterPhysicsModule installs it in every loaded scene).
+  static PhysicsScene& Of(Scene& scene);
+  // The engine's active scene's physics; null without one.
+  static PhysicsScene* Active();
+
+  PhysicsWorld& world() { return world_; }
+  const PhysicsWorld& world() const { return world_; }
+
+  void FixedStep(float dt) override;
+  void SyncTransforms();
+
+  // --- queries (see Physics.h) ---
+  bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit, uint32_t layerMask,
+               QueryTriggers triggers) const;
+  int RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, std::vector<RaycastHit>& hits,
+                 uint32_t layerMask, QueryTriggers triggers) const;
+  bool Linecast(const Vec3& from, const Vec3& to, RaycastHit& hit, uint32_t layerMask, QueryTriggers triggers) const;
+  bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance, RaycastHit& hit,
+                  uint32_t layerMask, QueryTriggers triggers) const;
+  int SphereCastAll(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
+                    std::vector<RaycastHit>& hits, uint32_t layerMask, QueryTriggers triggers) const;
+  bool CapsuleCast(const Vec3& point1, const Vec3& point2, float radius, const Vec3& direction, float maxDistance,
+                   RaycastHit& hit, uint32_t layerMask, QueryTriggers triggers) const;
+  int CapsuleCastAll(const Vec3& point1, const Vec3& point2, float radius, const Vec3& direction, float maxDistance,
+                     std::vector<RaycastHit>& hits, uint32_t layerMask, QueryTriggers triggers) const;
+  int OverlapSphere(const Vec3& center, float radius, std::vector<Collider*>& colliders, uint32_t layerMask,
+                    QueryTriggers triggers) const;
+  bool CheckSphere(const Vec3& center, float radius, uint32_t layerMask, QueryTriggers triggers) const;
+  bool CheckCapsule(const Vec3& point1, const Vec3& point2, float radius, uint32_t layerMask,
+                    QueryTriggers triggers) const;
+
+  void IgnoreCollision(Collider& a, Collider& b, bool ignore);
+
+  // World-space triangles of the static, solid colliders on the given layers
+  // (spheres and capsules as their boxes), for building a navigation mesh.
+  void GatherStaticGeometry(std::vector<Vec3>& vertices, std::vector<int>& indices,
+                            uint32_t layerMask = kAllLayers) const;
+
+  int colliderCount() const { return int(colliders_.size()); }
+
+  // --- called by the components ---
+  void AddCollider(Collider& c);
+  void RemoveCollider(Collider& c, bool destroy);
+  void AddRigidBody(RigidBody& rb);
+  void RemoveRigidBody(RigidBody& rb);
+
+ private:
+  // The nearest enabled rigid body on the collider's node or an ancestor.
+  static RigidBody* AttachedRigidBody(const Collider& c);
+  bool WantsPrimary(const Collider& c, const RigidBody* rb) const;
+  void CreateBody(Collider& c);
+  void DestroyBody(Collider& c);
+  void RebuildSubtree(Node& root);
+  void PromoteShape(RigidBody& rb);
+  void ApplyIgnores(Collider& c);
+  void SyncCollider(Collider& c, bool transformOnly);
+  void PullDynamicPoses();
+  void DeliverEvents();
+  void DeliverTrigger(Collider& self, Collider& other, ContactPhase phase);
+  void DeliverCollision(Collider& self, Collider& other, const Collision& collision, ContactPhase phase);
+  RaycastHit ToHit(const PhysicsHit& h) const;
+
+  PhysicsWorld world_;
+  std::vector<Collider*> colliders_;      // colliders with bodies
+  std::vector<RigidBody*> rigidBodies_;   // enabled rigid bodies
+  bool rigidBodyOrderDirty_ = false;
+  int followerCount_ = 0;
+  std::vector<std::pair<Collider*, Collider*>> ignores_;
+  std::vector<Node*> receivers_;
+  std::vector<CollisionContact> contacts_;
+  mutable std::vector<PhysicsHit> hitScratch_;
+  mutable std::vector<BodyId> idScratch_;
+};
+
+}  // namespace engine

@@ -1,0 +1,169 @@
+#include "engine/physics/RigidBody.h"
+
+#include <algorithm>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Node.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsScene.h"
+
+namespace engine {
+
+LONGSHOT_COMPONENT(RigidBody);
+
+void RigidBody::Reflect(FieldVisitor& v) {
+  Component::Reflect(v);
+  v.Field("mass", mass);
+  v.Field("drag", drag);
+  v.Field("angularDrag", angularDrag);
+  v.Field("maxAngularVelocity", maxAngularVelocity);
+  v.Field("useGravity", useGravity);
+  v.Field("isKinematic", isKinematic);
+  v.Field("freezeRotation", freezeRotation);
+  v.Field("continuousCollision", continuousCollision);
+}
+
+void RigidBody::OnEnable() { PhysicsScene::Of(scene()).AddRigidBody(*this); }
+
+void RigidBody::OnDisable() {
+  if (system_) system_->RemoveRigidBody(*this);
+}
+
+BodyId RigidBody::Sync() const {
+  if (!system_ || !primary_) return {};
+  const BodyId id = primary_->bodyId();
+  PhysicsWorld& w = system_->world();
+  Applied& a = applied_;
+  if (isKinematic != a.isKinematic) {
+    w.SetKinematic(id, isKinematic);
+    a.isKinematic = isKinematic;
+  }
+  if (mass != a.mass) {
+    w.SetMass(id, mass);
+    a.mass = mass;
+  }
+  if (useGravity != a.useGravity) {
+    w.SetUseGravity(id, useGravity);
+    a.useGravity = useGravity;
+  }
+  if (freezeRotation != a.freezeRotation) {
+    w.SetFreezeRotation(id, freezeRotation);
+    a.freezeRotation = freezeRotation;
+  }
+  if (drag != a.drag || angularDrag != a.angularDrag) {
+    w.SetDrag(id, drag, angularDrag);
+    a.drag = drag;
+    a.angularDrag = angularDrag;
+  }
+  if (maxAngularVelocity != a.maxAngularVelocity) {
+    w.SetMaxAngularVelocity(id, maxAngularVelocity);
+    a.maxAngularVelocity = maxAngularVelocity;
+  }
+  if (continuousCollision != a.continuousCollision) {
+    w.SetContinuous(id, continuousCollision);
+    a.continuousCollision = continuousCollision;
+  }
+  return id;
+}
+
+BodyId RigidBody::bodyId() const { return primary_ ? primary_->bodyId() : BodyId{}; }
+
+Vec3 RigidBody::position() const {
+  if (pendingMove_) return movePosition_;
+  BodyId id = Sync();
+  return id.isNull() ? node().position() : system_->world().GetPosition(id);
+}
+
+Quat RigidBody::rotation() const {
+  if (pendingMove_) return moveRotation_;
+  BodyId id = Sync();
+  return id.isNull() ? node().rotation() : system_->world().GetRotation(id);
+}
+
+Vec3 RigidBody::velocity() const {
+  BodyId id = Sync();
+  return id.isNull() ? Vec3(0) : system_->world().GetVelocity(id);
+}
+
+void RigidBody::SetVelocity(const Vec3& v) {
+  BodyId id = Sync();
+  if (!id.isNull()) system_->world().SetVelocity(id, v);
+}
+
+Vec3 RigidBody::angularVelocity() const {
+  BodyId id = Sync();
+  return id.isNull() ? Vec3(0) : system_->world().GetAngularVelocity(id);
+}
+
+void RigidBody::SetAngularVelocity(const Vec3& w) {
+  BodyId id = Sync();
+  if (!id.isNull()) system_->world().SetAngularVelocity(id, w);
+}
+
+void RigidBody::AddForce(const Vec3& force, ForceMode mode) {
+  BodyId id = Sync();
+  if (!id.isNull()) system_->world().AddForce(id, force, mode);
+}
+
+void RigidBody::AddRelativeForce(const Vec3& force, ForceMode mode) { AddForce(rotation() * force, mode); }
+
+void RigidBody::AddForceAtPosition(const Vec3& force, const Vec3& position, ForceMode mode) {
+  BodyId id = Sync();
+  if (!id.isNull()) system_->world().AddForceAtPosition(id, force, position, mode);
+}
+
+void RigidBody::AddTorque(const Vec3& torque, ForceMode mode) {
+  BodyId id = Sync();
+  if (!id.isNull()) system_->world().AddTorque(id, torque, mode);
+}
+
+void RigidBody::AddRelativeTorque(const Vec3& torque, ForceMode mode) { AddTorque(rotation() * torque, mode); }
+
+void RigidBody::AddExplosionForce(float force, const Vec3& center, float radius, float upwardsModifier,
+                                  ForceMode mode) {
+  BodyId id = Sync();
+  if (!id.isNull()) system_->world().AddExplosionForce(id, force, center, radius, upwardsModifier, mode);
+}
+
+void RigidBody::MovePosition(const Vec3& position) {
+  BodyId id = Sync();
+  Quat q = pendingMove_ ? moveRotation_ : node().rotation();
+  if (!id.isNull() && isKinematic) {
+    movePosition_ = position;
+    moveRotation_ = q;
+    pendingMove_ = true;
+    system_->world().MovePose(id, position, q);
+    return;
+  }
+  node().SetPosition(position);
+}
+
+void RigidBody::MoveRotation(const Quat& rotation) {
+  BodyId id = Sync();
+  Vec3 p = pendingMove_ ? movePosition_ : node().position();
+  if (!id.isNull() && isKinematic) {
+    movePosition_ = p;
+    moveRotation_ = rotation;
+    pendingMove_ = true;
+    system_->world().MovePose(id, p, rotation);
+    return;
+  }
+  node().SetRotation(rotation);
+}
+
+void RigidBody::Sleep() {
+  BodyId id = Sync();
+  if (!id.isNull()) system_->world().Sleep(id);
+}
+
+void RigidBody::WakeUp() {
+  BodyId id = Sync();
+  if (!id.isNull()) system_->world().WakeUp(id);
+}
+
+bool RigidBody::IsSleeping() const {
+  BodyId id = Sync();
+  return !id.isNull() && system_->world().IsSleeping(id);
+}
+
+}  // namespace engine
