@@ -17,6 +17,7 @@
 #include "engine/audio/AudioServices.h"
 #include "engine/audio/ClipLibrary.h"
 #include "engine/input/Input.h"
+#include "engine/nav/NavigationSystem.h"
 #include "engine/ui/Text.h"
 
 namespace {
@@ -71,6 +72,7 @@ bool GameApp::Setup() {
   SetupInput();
   SetupAds();
   SetupAudio();
+  SetupWorldSystems(dataDir);
   return true;
 }
 
@@ -87,6 +89,16 @@ void GameApp::SetupInput() {
     platform_->input.Update(engine_->clock().unscaledDeltaTime);
     if (platform_->localAds) platform_->localAds->Tick(engine_->clock().unscaledDeltaTime);
   };
+}
+
+void GameApp::SetupWorldSystems(const std::filesystem::path& dataDir) {
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    engine::Engine::RegisterSceneSystem([](engine::Scene& s) { engine::NavigationSystem::Of(s); });
+  }
+  // Built navmeshes are cached beside the saved game, keyed by the geometry.
+  engine::NavigationSystem::SetCacheDirectory(dataDir / "navcache");
 }
 
 void GameApp::SetupAudio() {

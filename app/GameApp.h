@@ -1,6 +1,7 @@
 #pragma once
 // Owns the engine and the platform services for one run and drives the
 // frame loop: a window when there is a display, headless otherwise.
+#include <filesystem>
 #include <memory>
 
 #include "app/CommandLine.h"
@@ -25,6 +26,7 @@ class GameApp {
   void SetupInput();
   void SetupAds();
   void SetupAudio();
+  void SetupWorldSystems(const std::filesystem::path& dataDir);
 
   CommandLine cmd_;
   std::unique_ptr<engine::Engine> engine_;
