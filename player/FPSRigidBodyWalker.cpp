@@ -1,0 +1,894 @@
+#include "player/FPSRigidBodyWalker.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/physics/SphereCollider.h"
+#include "player/CameraControl.h"
+#include "player/Damping.h"
+#include "player/FPSPlayer.h"
+#include "player/InputControl.h"
+#include "player/PlayerPhysics.h"
+#include "player/PlayerVoice.h"
+#include "player/SmoothMouseLook.h"
+#include "weapons/PlayerWeapons.h"
+#include "weapons/WeaponBehavior.h"
+
+LONGSHOT_COMPONENT(FPSRigidBodyWalker);
+
+using damping::Lerp;
+using damping::MoveTowards;
+
+namespace {
+
+const engine::Vec3 kUp{0, 1, 0};
+
+float Now() { return float(engine::Time().time); }
+
+float Sign(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
+
+// Tilt of a surface from level, in degrees.
+float SlopeAngle(const engine::Vec3& normal) {
+  const float len = glm::length(normal);
+  if (len <= 0) return 0;
+  return glm::degrees(std::acos(std::clamp(normal.y / len, -1.0f, 1.0f)));
+}
+
+}  // namespace
+
+void FPSRigidBodyWalker::Reflect(engine::FieldVisitor& v) {
+  v.Field("walkSpeed", walkSpeed);
+  v.Field("sprintSpeed", sprintSpeed);
+  v.Field("swimSpeed", swimSpeed);
+  v.Field("jumpSpeed", jumpSpeed);
+  v.Field("climbSpeed", climbSpeed);
+  v.Field("moveSpeedMult", moveSpeedMult);
+  v.Field("InputLerpSpeed", InputLerpSpeed);
+  v.Field("diagonalStrafeAmt", diagonalStrafeAmt);
+  v.Field("backwardSpeedPercentage", backwardSpeedPercentage);
+  v.Field("crouchSpeedPercentage", crouchSpeedPercentage);
+  v.Field("proneSpeedPercentage", proneSpeedPercentage);
+  v.Field("strafeSpeedPercentage", strafeSpeedPercentage);
+  v.Field("zoomSpeedPercentage", zoomSpeedPercentage);
+  v.Field("allowSprinting", allowSprinting);
+  v.Field("allowProne", allowProne);
+  v.Field("allowJumping", allowJumping);
+  v.Field("allowCrouch", allowCrouch);
+  v.Field("allowLeaning", allowLeaning);
+  static const std::vector<const char*> sprintModes{"hold", "toggle", "both"};
+  v.Enum("sprintMode", sprintMode, sprintModes);
+  v.Field("sprintDelay", sprintDelay);
+  v.Field("limitedSprint", limitedSprint);
+  v.Field("sprintRegenWait", sprintRegenWait);
+  v.Field("sprintRegenTime", sprintRegenTime);
+  v.Field("staminaForSprint", staminaForSprint);
+  v.Field("catchBreathSound", catchBreathSound);
+  v.Field("forwardSprintOnly", forwardSprintOnly);
+  v.Field("sprintReload", sprintReload);
+  v.Field("jumpCancelsSprint", jumpCancelsSprint);
+  v.Field("leanDistance", leanDistance);
+  v.Field("standLeanAmt", standLeanAmt);
+  v.Field("crouchLeanAmt", crouchLeanAmt);
+  v.Field("leanObj", leanObj);
+  v.Field("lowerGunForClimb", lowerGunForClimb);
+  v.Field("lowerGunForSwim", lowerGunForSwim);
+  v.Field("lowerGunForHold", lowerGunForHold);
+  v.Field("jumpingAnims", jumpingAnims);
+  v.Field("holdBreathDuration", holdBreathDuration);
+  v.Field("drownDamage", drownDamage);
+  v.Field("slopeLimit", slopeLimit);
+  v.Field("maxStepHeight", maxStepHeight);
+  v.Field("stepHeight", stepHeight);
+  v.Field("stepDelay", stepDelay);
+  v.Field("lowerMoveFriction", lowerMoveFriction);
+  v.Field("verticalSpeedLimit", verticalSpeedLimit);
+  v.Field("fallDamageThreshold", fallDamageThreshold);
+  v.Field("fallDamageMultiplier", fallDamageMultiplier);
+  v.Field("verticalSpeedAmt", verticalSpeedAmt);
+  v.Field("antiBunnyHopFactor", antiBunnyHopFactor);
+  v.Field("crouchDelay", crouchDelay);
+  v.Field("proneDelay", proneDelay);
+  v.Field("eyeHeight", eyeHeight);
+  v.Field("standingCamHeight", standingCamHeight);
+  v.Field("crouchingCamHeight", crouchingCamHeight);
+  v.Field("proneCamHeight", proneCamHeight);
+  v.Field("standingCapsuleheight", standingCapsuleheight);
+  v.Field("crouchingCapsuleHeight", crouchingCapsuleHeight);
+  v.Field("clipMask", clipMask);
+  v.Field("maxVelocityChange", maxVelocityChange);
+  v.Field("mainObj", mainObj);
+  v.Field("weaponObj", weaponObj);
+  v.Field("CameraObj", CameraObj);
+  v.Field("dirtLand", dirtLand);
+  v.Field("woodLand", woodLand);
+  v.Field("metalLand", metalLand);
+  v.Field("waterLand", waterLand);
+  v.Field("stoneLand", stoneLand);
+  // State, for the console and tests.
+  v.Field("speed", speed);
+  v.Field("speedAmtX", speedAmtX);
+  v.Field("speedAmtY", speedAmtY);
+  v.Field("inputX", inputX);
+  v.Field("inputY", inputY);
+  v.Field("moving", moving);
+  v.Field("grounded", grounded);
+  v.Field("jumping", jumping);
+  v.Field("falling", falling);
+  v.Field("fallStartLevel", fallStartLevel);
+  v.Field("fallingDistance", fallingDistance);
+  v.Field("crouched", crouched);
+  v.Field("prone", prone);
+  v.Field("midPos", midPos);
+  v.Field("sprintActive", sprintActive);
+  v.Field("canRun", canRun);
+  v.Field("cancelSprint", cancelSprint);
+  v.Field("staminaForSprintAmt", staminaForSprintAmt);
+  v.Field("staminaDepleted", staminaDepleted);
+  v.Field("leanAmt", leanAmt);
+  v.Field("leanPos", leanPos);
+  v.Field("hideWeapon", hideWeapon);
+  v.Field("inWater", inWater);
+  v.Field("belowWater", belowWater);
+  v.Field("swimming", swimming);
+  v.Field("holdingBreath", holdingBreath);
+  v.Field("drowning", drowning);
+  v.Field("climbing", climbing);
+  v.Field("holdingObject", holdingObject);
+  v.Field("zoomSpeed", zoomSpeed);
+  v.Field("playerParented", playerParented);
+  v.Field("velocity", velocity);
+}
+
+float FPSRigidBodyWalker::capsuleHeight() const { return capsule_ ? capsule_->height : standingCapsuleheight; }
+float FPSRigidBodyWalker::capsuleRadius() const { return capsule_ ? capsule_->radius : 0.5f; }
+bool FPSRigidBodyWalker::Dead() const { return player_ && player_->hitPoints < 1; }
+
+// ---------------------------------------------------------------------------
+// Set-up
+
+void FPSRigidBodyWalker::OnEnable() {
+  body_ = node().GetComponent<engine::RigidBody>();
+  if (body_) {
+    body_->freezeRotation = true;
+    body_->useGravity = true;
+  }
+  capsule_ = node().GetComponent<engine::CapsuleCollider>();
+  leanCol_ = leanObj ? leanObj->GetComponent<engine::CapsuleCollider>() : nullptr;
+  sphereCol_ = node().GetComponent<engine::SphereCollider>();
+  if (!body_ || !capsule_)
+    engine::Log::Error("<color=red>FPSRigidBodyWalker:</color> the player needs a RigidBody and a CapsuleCollider on " +
+                       node().Path() + "; it will not move.");
+}
+
+void FPSRigidBodyWalker::Start() {
+  sceneStartTime_ = engine::Time().time;
+  player_ = node().GetComponent<FPSPlayer>();
+  input_ = node().GetComponent<InputControl>();
+  if (CameraObj) {
+    mouseLook_ = CameraObj->GetComponent<SmoothMouseLook>();
+    cameraControl_ = CameraObj->GetComponentInChildren<CameraControl>(true);
+  }
+  if (cameraControl_) cameraSmoothSpeedAmt = cameraControl_->camSmoothSpeed;
+  backwardSpeedPercentage = std::clamp(backwardSpeedPercentage, 0.0f, 1.0f);
+  crouchSpeedPercentage = std::clamp(crouchSpeedPercentage, 0.0f, 1.0f);
+  proneSpeedPercentage = std::clamp(proneSpeedPercentage, 0.0f, 1.0f);
+  strafeSpeedPercentage = std::clamp(strafeSpeedPercentage, 0.0f, 1.0f);
+  zoomSpeedPercentage = std::clamp(zoomSpeedPercentage, 0.0f, 1.0f);
+  moveSpeedMult = 1;
+  staminaForSprintAmt = staminaForSprint;
+  speed = walkSpeed;
+
+  const float height = standingCapsuleheight;
+  if (capsule_) capsule_->height = height;
+  playerHeightMod = standingCapsuleheight - 2.24f;
+  capsuleCheckRadius = capsuleRadius() * 0.9f;
+  if (leanCol_) leanCol_->radius = capsuleCheckRadius;
+  capsuleCastHeight = height * 0.45f;
+  rayCastHeight = height * 1.3f;
+  // Taller players get a stronger jump so they clear the same obstacles.
+  jumpSpeed = jumpSpeed / (1 - playerHeightMod / height);
+  lowpos = node().position().y;
+  if (capsule_) capsuleMaterial_ = capsule_->material;
+  switch (sprintMode) {
+    case SprintType::Hold: sprintDelay = 0; break;
+    case SprintType::Toggle: sprintDelay = 999; break;
+    case SprintType::Both: sprintDelay = 0.4f; break;
+  }
+  // The lean capsule rides along with the body; it is for shots and sight
+  // lines, and must never push the body it belongs to.
+  if (capsule_ && leanCol_) engine::Physics::IgnoreCollision(*capsule_, *leanCol_);
+  midPos = standingCamHeight;
+  started_ = true;
+}
+
+// ---------------------------------------------------------------------------
+// Geometry helpers
+
+engine::Vec3 FPSRigidBodyWalker::CapsuleBase() const {
+  const float bottom = node().position().y - capsuleHeight() * 0.5f;
+  engine::Vec3 p = node().position();
+  p.y = bottom + capsuleCheckRadius + 0.1f;
+  return p;
+}
+
+engine::Vec3 FPSRigidBodyWalker::CapsuleTop(float height) const {
+  return CapsuleBase() + kUp * (height - 0.1f - 2 * capsuleCheckRadius);
+}
+
+bool FPSRigidBodyWalker::RoomToStand(bool fromBase) const {
+  const engine::Vec3 from = fromBase ? CapsuleBase() : node().position() + kUp * 0.75f;
+  return !PlayerPhysics::CheckCapsule(scene(), from, CapsuleTop(standingCapsuleheight), capsuleCheckRadius * 0.9f,
+                                      clipMask);
+}
+
+bool FPSRigidBodyWalker::RoomToCrouch() const {
+  return !PlayerPhysics::CheckCapsule(scene(), CapsuleBase(), CapsuleTop(crouchingCapsuleHeight), capsuleCheckRadius,
+                                      clipMask);
+}
+
+engine::Vec3 FPSRigidBodyWalker::MoveDirection() const {
+  const float mx = input_ ? input_->moveX : 0, my = input_ ? input_->moveY : 0;
+  return node().TransformDirection(engine::Vec3(mx * limitStrafeSpeed, 0, my * limitStrafeSpeed));
+}
+
+float FPSRigidBodyWalker::LookPitch() const { return mouseLook_ ? mouseLook_->inputY : 0; }
+
+void FPSRigidBodyWalker::PlayAtCamera(const std::string& clip, float volume) {
+  engine::Node* cam = cameraControl_ ? &cameraControl_->node() : &node();
+  PlayClipAt(clip, cam->position(), volume, 0, 1, 1, 500);
+}
+
+void FPSRigidBodyWalker::StandUp(float damp) {
+  crouched = false;
+  prone = false;
+  camDampSpeed = damp;
+}
+
+// ---------------------------------------------------------------------------
+// Per frame
+
+void FPSRigidBodyWalker::Update() {
+  if (!started_ || !body_) return;
+  const float now = Now();
+  capsuleCheckRadius = capsuleRadius() * 0.9f;
+  FaceView();
+  if (allowCrouch) UpdateCrouch(now);
+  if (allowProne) UpdateProne(now);
+  engine::Node* cam = cameraControl_ ? &cameraControl_->node() : nullptr;
+  const float camAbove = cam ? cam->position().y - node().position().y : midPos;
+  if (camAbove > 0.95f * standingCamHeight) {
+    camDampSpeed = 0.1f;
+    if (!prone) proneRisen = true;
+  }
+  proneMove = moving && prone;
+  if (camAbove > 0.5f * crouchingCamHeight && !crouchRisen) {
+    crouchRisen = true;
+    camDampSpeed = 0.1f;
+  }
+  moving = std::fabs(inputY) > 0.15f || std::fabs(inputX) > 0.15f;
+  UpdateFriction();
+  UpdateJumpAndLanding(now);
+}
+
+void FPSRigidBodyWalker::FaceView() {
+  if (!CameraObj) return;
+  const float yaw = CameraObj->eulerAngles().y;
+  node().SetRotation(engine::EulerDegrees({0, yaw, 0}));
+}
+
+void FPSRigidBodyWalker::UpdateCrouch(float now) {
+  const bool hold = input_ && input_->crouchHold;
+  if (hold && !swimming && !climbing) {
+    if (!crouchState && now > lastCrouchTime + crouchDelay) {
+      crouchState = true;
+      if (!crouched && crouchRisen) {
+        if (!prone) {
+          crouched = true;
+          camDampSpeed = 0.1f;
+          lastCrouchTime = lastProneTime = now;
+          sprintActive = false;
+        } else if (RoomToCrouch()) {
+          crouched = true;
+          prone = false;
+          crouchRisen = false;
+          camDampSpeed = 0.15f;
+          lastCrouchTime = lastProneTime = now;
+          sprintActive = false;
+        }
+      } else if (RoomToStand(false)) {
+        StandUp(0.2f);
+        lastCrouchTime = now;
+      }
+    }
+  } else if (!hold) {
+    crouchState = false;
+    if ((canRun || climbing || swimming) && crouched && RoomToStand(false)) StandUp(0.2f);
+  }
+}
+
+void FPSRigidBodyWalker::UpdateProne(float now) {
+  const bool hold = input_ && input_->proneHold;
+  if (hold && grounded && !swimming && !climbing) {
+    if (!proneState && now > lastProneTime + proneDelay) {
+      if (!prone) {
+        prone = true;
+        crouched = false;
+        sprintActive = false;
+        canRun = false;
+        camDampSpeed = 0.1f;
+      } else if (RoomToStand(true)) {
+        StandUp(0.2f);
+      }
+      lastProneTime = lastCrouchTime = now;
+      proneRisen = false;
+      proneState = true;
+      crouchRisen = false;
+    }
+  } else if (!hold) {
+    proneState = false;
+    if ((canRun || climbing || swimming) && prone && RoomToStand(true)) StandUp(0.2f);
+  }
+  if (input_ && input_->jumpHold && (crouched || prone) && RoomToStand(true)) {
+    StandUp(0.2f);
+    lastProneTime = lastCrouchTime = landStartTime = now;
+  }
+}
+
+void FPSRigidBodyWalker::UpdateFriction() {
+  if (!lowerMoveFriction || !capsule_) return;
+  if (moving && !frictionState) {
+    capsule_->material.friction = 0.01f;
+    capsule_->material.frictionCombine = engine::FrictionCombine::Minimum;
+    frictionState = true;
+  } else if (!moving && frictionState) {
+    capsule_->material.friction = 1;
+    capsule_->material.frictionCombine = engine::FrictionCombine::Maximum;
+    frictionState = false;
+  }
+}
+
+void FPSRigidBodyWalker::UpdateJumpAndLanding(float now) {
+  if (!grounded) {
+    if (now > airTime + 0.2f) landState = false;
+  } else if (jumping) {
+    if (now > jumpTimer + 0.1f) {
+      if (!inWater && !landfx.empty() && !landState) {
+        PlayAtCamera(landfx, 1);
+        landState = true;
+      }
+      jumpfxstate = true;
+      jumpBtn = false;
+      jumping = false;
+    }
+  } else if (allowJumping) {
+    weapon_.Rebind(player_ ? player_->WeaponBehaviorComponent.get() : nullptr);
+    const bool jumpPress = input_ && input_->jumpPress;
+    const bool zoomOk = !(player_ && player_->zoomed) || weapon_.canJumpZoom.Get();
+    if (jumpPress && zoomOk && jumpBtn && !crouched && !prone && !belowWater && canWaterJump && !climbing &&
+        now > landStartTime + antiBunnyHopFactor && (!rayTooSteep || inWater)) {
+      jumpTimer = now;
+      if (jumpfxstate) {
+        if (player_) PlayAtCamera(player_->jumpfx, 1);
+        jumpfxstate = false;
+      }
+      const float g = glm::length(PlayerPhysics::Gravity(scene()));
+      body_->AddForce(kUp * std::sqrt(2 * jumpSpeed * g), engine::ForceMode::VelocityChange);
+      jumping = true;
+    }
+  }
+  if (!(input_ && input_->jumpHold) && now > landStartTime + antiBunnyHopFactor) jumpBtn = true;
+}
+
+// ---------------------------------------------------------------------------
+// Per physics step
+
+void FPSRigidBodyWalker::FixedUpdate() {
+  if (!started_ || !body_ || !capsule_) return;
+  const engine::Clock& clock = engine::Time();
+  if (clock.timeScale <= 0) return;
+  const float now = Now();
+  const float step = clock.fixedDeltaTime;
+  weapon_.Rebind(player_ ? player_->WeaponBehaviorComponent.get() : nullptr);
+
+  const float r = capsuleCheckRadius;
+  const engine::Vec3 origin = node().position();
+  p1_ = origin;
+  if (!prone) {
+    p2_ = p1_ + kUp * (capsuleHeight() * 0.45f);
+    capsuleCastDist = playerHeightMod * 0.2f + 0.5f;
+    sweepBase_ = origin - kUp * (0.3f * r);
+    sweepTop_ = origin + kUp * (r * (crouched ? 0.5f : 0.75f));
+  } else {
+    p2_ = p1_ + kUp * (capsuleHeight() * 0.4f);
+    capsuleCastDist = 0.25f * r;
+    sweepBase_ = origin;
+    sweepTop_ = origin + kUp * (0.25f * r);
+  }
+  velocity = body_->velocity();
+
+  if (player_ && player_->hitPoints > 1) ReadMovementInput(now, step);
+  if (player_ && player_->restarting) inputX = inputY = 0;
+  inputXSmoothed = Lerp(inputXSmoothed, inputX, step * InputXLerpSpeed);
+  inputYSmoothed = Lerp(inputYSmoothed, inputY, step * InputYLerpSpeed);
+
+  UpdateWeaponHiding();
+  if (!grounded) UpdateAirborne(now);
+  else UpdateGrounded(now);
+  if (allowSprinting) UpdateSprint(now, step);
+  UpdateSpeeds(step);
+  UpdateCapsuleHeight(step);
+  UpdateLean(step);
+  if (!jumping) UpdateLadderAndWater();
+  if (player_ && !player_->invulnerable) UpdateDrowning(now);
+  TestGround(now);
+  TestSlope();
+  limitStrafeSpeed = (std::fabs(inputX) > 0.5f && std::fabs(inputY) > 0.5f) ? diagonalStrafeAmt : 1;
+  ApplyMovement();
+  ApplyGravity(now, step);
+  engine::Vec3 v = body_->velocity();
+  if (v.y > verticalSpeedLimit) {
+    v.y = std::clamp(v.y, -500.0f, verticalSpeedLimit);
+    body_->SetVelocity(v);
+  }
+}
+
+void FPSRigidBodyWalker::ReadMovementInput(float now, float step) {
+  const float moveX = input_ ? input_->moveX : 0;
+  const float moveY = input_ ? input_->moveY : 0;
+  const float dz = input_ ? input_->deadzone : 0.2f;
+  const bool lookingUpProne = prone && LookPitch() > 25;
+
+  PlayerHit hit;
+  const engine::Vec3 dir = MoveDirection();
+  const bool blocked = glm::length(dir) > 0 &&
+                       PlayerPhysics::CapsuleCast(scene(), sweepBase_, sweepTop_, capsuleCheckRadius * 0.45f, dir,
+                                                  capsuleCastDist, clipMask, &hit);
+  const bool solid = blocked && !hit.trigger;
+  if (!blocked || climbing) {
+    InputYLerpSpeed = swimming ? 3 : InputLerpSpeed;
+    if (canRun) {
+      inputY = forwardSprintOnly ? 1 : (std::fabs(moveY) > dz ? Lerp(inputY, Sign(moveY), step * InputYLerpSpeed) : 0);
+    } else {
+      inputY = std::fabs(moveY) > dz ? moveY : 0;
+    }
+    if (lookingUpProne) inputY = inputYSmoothed = 0;
+  } else if (solid && ((!hit.hasRigidBody && grounded) || now > airTime + 0.5f)) {
+    // Walking into a wall stops the player at once; backing away is allowed.
+    inputY = moveY < -dz ? moveY : 0;
+    if (lookingUpProne) inputY = 0;
+    InputYLerpSpeed = 128;
+  } else {
+    InputYLerpSpeed = swimming ? 3 : InputLerpSpeed;
+    inputY = std::fabs(moveY) > dz ? moveY : 0;
+    if (lookingUpProne) inputY = inputYSmoothed = 0;
+  }
+
+  InputXLerpSpeed = swimming ? 3 : InputLerpSpeed;
+  inputX = moveX;
+  if (lookingUpProne) inputX = inputXSmoothed = 0;
+  if (canRun) inputX = std::fabs(moveX) > 0.4f ? Sign(moveX) : 0;
+}
+
+void FPSRigidBodyWalker::UpdateWeaponHiding() {
+  const bool hide = (holdingBreath && lowerGunForSwim) || (climbing && lowerGunForClimb) ||
+                    (holdingObject && lowerGunForHold);
+  if (hide) {
+    hideWeapon = true;
+    if (!hideState) {
+      hideState = true;
+      if (player_ && player_->PlayerWeaponsComponent) {
+        BoundField<bool> pull, offhand, thrown;
+        BindFields(player_->PlayerWeaponsComponent.get(),
+                   {{"pullGrenadeState", &pull}, {"offhandThrowActive", &offhand}, {"grenadeThrownState", &thrown}});
+        pull.Set(false);
+        offhand.Set(false);
+        thrown.Set(false);
+      }
+      if (weapon_.target()) weapon_.target()->node().SendMessage("CancelWeaponPull", true);
+    }
+  } else {
+    hideWeapon = false;
+    hideState = false;
+  }
+}
+
+void FPSRigidBodyWalker::UpdateAirborne(float now) {
+  if (airTimeState) {
+    airTime = now;
+    airTimeState = false;
+  }
+  if (!falling) {
+    falling = true;
+    fallStartLevel = node().position().y;
+  }
+  fallingDistance = fallStartLevel - node().position().y;
+}
+
+void FPSRigidBodyWalker::UpdateGrounded(float now) {
+  if (!crouched) TryStepUp(now);
+  else lastStepTime = now - 0.4f;
+  if (cameraControl_) cameraControl_->camSmoothSpeed = now < lastStepTime + 0.3f ? 0.12f : cameraSmoothSpeedAmt;
+
+  airTimeState = true;
+  if (!falling) return;
+  fallingDistance = 0;
+  landStartTime = now;
+  // The ground test sees the floor a little before the capsule touches it;
+  // measure the drop to where the body comes to rest, so a 6 m ledge is a
+  // 6 m fall.
+  float restLevel = node().position().y;
+  PlayerHit ground;
+  if (PlayerPhysics::SphereCast(scene(), p1_, capsuleCheckRadius * 0.9f, -kUp, capsuleCastHeight * 1.2f + 0.5f,
+                                clipMask, &ground))
+    restLevel = ground.point.y + capsuleHeight() * 0.5f;
+  const float drop = fallStartLevel - restLevel;
+  if (drop > 2 && !inWater) {
+    if (!landState && !landfx.empty()) {
+      PlayAtCamera(landfx, 1);
+      landState = true;
+    }
+  }
+  if (drop > fallDamageThreshold && !inWater) CalculateFallingDamage(drop);
+  falling = false;
+}
+
+void FPSRigidBodyWalker::TryStepUp(float now) {
+  const float radius = capsuleRadius();
+  stepDist = radius * 1.6f;
+  engine::Vec3 dir = MoveDirection();
+  if (glm::length(dir) <= 0.01f) return;
+  dir = glm::normalize(dir);
+  const engine::Vec3 bottom = node().position() - kUp * (capsuleHeight() * 0.5f);
+  PlayerHit face;
+  if (!PlayerPhysics::Raycast(scene(), bottom + kUp * (0.7f * radius), dir, stepDist, clipMask, &face)) return;
+  if (now <= lastStepTime + stepDelay || face.hasRigidBody) return;
+  if (PlayerPhysics::Raycast(scene(), bottom + kUp * maxStepHeight, dir, stepDist, clipMask)) return;
+  if (90 - SlopeAngle(face.normal) >= 5) return;  // only near-vertical faces are steps
+  PlayerHit top;
+  const engine::Vec3 above = bottom + kUp * maxStepHeight + dir * stepDist;
+  if (!PlayerPhysics::Raycast(scene(), above, -kUp, maxStepHeight, clipMask, &top)) return;
+  const float height = maxStepHeight - top.distance;
+  if (height < 0.9f * radius) {
+    node().SetPosition(node().position() + kUp * (height * 0.5f));
+    lastStepTime = now;
+  }
+}
+
+void FPSRigidBodyWalker::UpdateSprint(float now, float step) {
+  const bool sprintHold = input_ && input_->sprintHold;
+  const bool fireHold = input_ && input_->fireHold;
+  const bool zoomHold = input_ && input_->zoomHold;
+  const float moveY = input_ ? input_->moveY : 0;
+  const float scale = engine::Time().timeScale;
+  const bool moveInput = inputY != 0 || (!forwardSprintOnly && inputX != 0);
+  if (moveInput) {
+    if (sprintHold) {
+      if (!sprintStartState) {
+        sprintStart = now;
+        sprintStartState = true;
+        sprintEndState = false;
+        sprintActive = !sprintActive;
+      }
+    } else if (!sprintEndState) {
+      sprintEnd = now;
+      sprintEndState = true;
+      sprintStartState = false;
+      if (sprintEnd - sprintStart > sprintDelay * scale) sprintActive = false;
+    }
+  } else if (!sprintHold) {
+    sprintActive = false;
+  }
+
+  const bool zoomed = player_ && player_->zoomed;
+  bool cancel = (canRun && fireHold) || (canRun && zoomHold && weapon_.canZoom.Get()) || (zoomed && fireHold) ||
+                (jumping && jumpCancelsSprint) || swimming || climbing || weapon_.meleeActive.Get() ||
+                (limitedSprint && staminaForSprintAmt <= 0);
+  if (forwardSprintOnly && ((inputY <= 0 && inputX != 0) || moveY <= 0 || inputY < 0)) cancel = true;
+  if (cancel) {
+    sprintActive = false;
+    cancelSprint = true;
+  } else if (canRun && input_ && input_->reloadPress && !sprintReload && weapon_.target()) {
+    // The weapon answers CheckForReload when it can reload now; running
+    // gives way to the reload.
+    if (weapon_.target()->node().SendMessage("CheckForReload")) {
+      sprintActive = false;
+      cancelSprint = true;
+    }
+  }
+  if (limitedSprint && staminaForSprintAmt <= 0 && !staminaDepleted) {
+    if (player_ && catchBreathSound) PlayAtCamera(player_->catchBreath, 1);
+    staminaDepleted = true;
+  }
+  if (!canRun && !zoomHold) cancelSprint = false;
+
+  const bool forward = forwardSprintOnly ? inputY > 0 : moveInput;
+  if (sprintActive && !crouched && forward && !prone && !cancelSprint && grounded) {
+    canRun = true;
+    if (player_) player_->zoomed = false;
+    sprintStopState = true;
+    if (staminaForSprintAmt > 0) staminaForSprintAmt -= step;
+  } else {
+    canRun = false;
+    if (sprintStopState) {
+      sprintStopTime = now;
+      sprintStopState = false;
+    }
+    if (!sprintRegenWait || !staminaDepleted) {
+      staminaForSprintAmt = std::min(staminaForSprint, staminaForSprintAmt + step);
+    } else if (now > sprintStopTime + sprintRegenTime) {
+      staminaForSprintAmt = staminaForSprint;
+      staminaDepleted = false;
+    }
+  }
+}
+
+void FPSRigidBodyWalker::UpdateSpeeds(float step) {
+  if (canRun) {
+    if (std::fabs(speed - sprintSpeed) > 0.1f) speed = MoveTowards(speed, sprintSpeed, 12 * step);
+  } else {
+    speed = MoveTowards(speed, swimming ? swimSpeed : walkSpeed * moveSpeedMult, 16 * step);
+  }
+  zoomSpeedAmt = MoveTowards(zoomSpeedAmt, zoomSpeed ? zoomSpeedPercentage : 1, step);
+  crouchSpeedAmt =
+      MoveTowards(crouchSpeedAmt, (crouched || midPos < standingCamHeight) ? crouchSpeedPercentage : 1, step);
+  proneSpeedAmt = MoveTowards(proneSpeedAmt, (prone && midPos < standingCamHeight) ? proneSpeedPercentage : 1, step);
+  speedAmtY = MoveTowards(speedAmtY, inputY < 0 ? backwardSpeedPercentage : 1, step);
+  speedAmtX = MoveTowards(speedAmtX, (inputX != 0 && inputY == 0) ? strafeSpeedPercentage : 1, step);
+}
+
+void FPSRigidBodyWalker::UpdateCapsuleHeight(float step) {
+  if (engine::Time().time - sceneStartTime_ < 0.5) return;
+  const float f = playerHeightMod / 2.24f + 1;
+  const bool thirdPerson = cameraControl_ && cameraControl_->thirdPersonActive;
+  float& h = capsule_->height;
+  if (prone || Dead()) {
+    midPos = proneCamHeight;
+    h = crouchingCapsuleHeight / 1.15f;
+  } else if (!crouched) {
+    midPos = standingCamHeight;
+    h = std::min(standingCapsuleheight, h + f * (thirdPerson ? 2.0f : 0.9f) * 4 * step);
+  } else {
+    midPos = crouchingCamHeight;
+    h = std::max(crouchingCapsuleHeight, h - f * 4 * step);
+  }
+}
+
+void FPSRigidBodyWalker::UpdateLean(float step) {
+  if (!allowLeaning) {
+    leanAmt = 0;
+    if (leanCol_) leanCol_->SetEnabled(false);
+    return;
+  }
+  const bool left = input_ && input_->leanLeftHold;
+  const bool right = input_ && input_->leanRightHold;
+  const bool canLean = engine::Time().time - sceneStartTime_ > 0.5 && leanDistance > 0 && !Dead() && !canRun &&
+                       !prone && grounded;
+  leanAmt = 0;
+  if (canLean && left != right) {
+    const float r = capsuleCheckRadius;
+    const float factor = crouched ? crouchLeanAmt : standLeanAmt;
+    const engine::Vec3 origin = node().position();
+    const engine::Vec3 from = crouched ? origin : origin + kUp * r;
+    const engine::Vec3 to = origin + kUp * (capsuleHeight() * 0.5f - r);
+    const engine::Vec3 side = node().right() * (left ? -1.0f : 1.0f);
+    if (!PlayerPhysics::CapsuleCast(scene(), from, to, 0.8f * r, side, leanDistance * factor, clipMask))
+      leanAmt = (left ? -1.0f : 1.0f) * leanDistance * factor;
+  }
+  if (sphereCol_) sphereCol_->center.x = leanAmt;
+  leanPos = damping::SmoothDamp(leanPos, leanAmt, leanVel, 0.1f, step);
+  if (leanCol_) {
+    leanCol_->SetEnabled(std::fabs(leanAmt) > 0.1f);
+    leanCol_->height = crouched ? 0.75f : 1.5f;
+    if (leanObj) leanObj->SetLocalPosition({leanPos, crouched ? 0.0f : 0.4f, 0});
+  }
+}
+
+void FPSRigidBodyWalker::UpdateLadderAndWater() {
+  const float moveY = input_ ? input_->moveY : 0;
+  if (!climbing && !swimming) return;
+  const float pitch = LookPitch();
+  float vertical = 0;
+  if (moveY > 0.1f) {
+    if (climbing) {
+      verticalSpeedAmt = std::clamp(climbSpeed * 0.25f * (pitch / 48) + 0.2f, -climbSpeed, climbSpeed);
+      return;  // the ladder's vertical speed goes in with the movement impulse
+    }
+    if (!belowWater) {
+      vertical = pitch < -55 ? 1 - swimSpeed * std::fabs(pitch / 48) : 0;
+    } else {
+      vertical = swimSpeed * (pitch / 48) + 1;
+      if (pitch <= -15 && PlayerPhysics::CapsuleCast(scene(), p1_, p2_, capsuleCheckRadius, -kUp, capsuleCastHeight,
+                                                     clipMask))
+        vertical = 0;
+    }
+  }
+  if (climbing) return;
+  engine::Vec3 v = body_->velocity();
+  v.y = vertical;
+  body_->SetVelocity(v);
+}
+
+void FPSRigidBodyWalker::UpdateDrowning(float now) {
+  if (holdingBreath) {
+    if (now > diveStartTime + holdBreathDuration / 1.5f) drowning = true;
+    if (now > diveStartTime + holdBreathDuration) {
+      if (!drownDamageStarted_ || now > lastDrownDamageTime_ + 1.75f) {
+        drownDamageStarted_ = true;
+        lastDrownDamageTime_ = now;
+        if (player_) player_->ApplyDamage(drownDamage, nullptr, false);
+      }
+    }
+  } else {
+    drownDamageStarted_ = false;
+    if (drowning) {
+      if (player_) PlayAtCamera(player_->gasp, 0.75f);
+      drowning = false;
+    }
+  }
+}
+
+void FPSRigidBodyWalker::SetLandClip(const std::string& tag) {
+  const std::string* clip = &dirtLand;
+  if (tag == "Water") clip = &waterLand;
+  else if (tag == "Wood") clip = &woodLand;
+  else if (tag == "Metal") clip = &metalLand;
+  else if (tag == "Stone") clip = &stoneLand;
+  if (!clip->empty()) landfx = *clip;
+}
+
+void FPSRigidBodyWalker::TestGround(float now) {
+  PlayerHit hit;
+  const bool found = PlayerPhysics::CapsuleCast(scene(), p1_, p1_ + kUp * (capsuleRadius() * 0.8f),
+                                                capsuleCheckRadius * 0.9f, -kUp, capsuleCastHeight * 1.2f, clipMask,
+                                                &hit);
+  if (found || climbing || swimming) grounded = true;
+  else if (now > lastStepTime + 0.3f) grounded = false;
+  if (climbing) landfx = dirtLand;
+  else if (found && !inWater && !swimming && hit.node) SetLandClip(hit.node->tag);
+}
+
+void FPSRigidBodyWalker::TestSlope() {
+  PlayerHit down;
+  if (!PlayerPhysics::Raycast(scene(), node().position(), -kUp, rayCastHeight, clipMask, &down)) {
+    rayTooSteep = false;
+    return;
+  }
+  bool uphill = false;
+  const engine::Vec3 dir = MoveDirection();
+  if (glm::length(dir) > 0.01f) {
+    PlayerHit ahead;
+    const engine::Vec3 from = node().position() + glm::normalize(dir) * capsuleCheckRadius;
+    uphill = PlayerPhysics::Raycast(scene(), from, -kUp, rayCastHeight, clipMask, &ahead) &&
+             ahead.point.y >= down.point.y;
+  }
+  rayTooSteep = SlopeAngle(down.normal) > float(slopeLimit) && !inWater && uphill;
+}
+
+void FPSRigidBodyWalker::ApplyMovement() {
+  const float now = Now();
+  const bool canSteer = grounded || climbing || swimming || now < airTime + 0.45f;
+  const bool alive = player_ ? player_->hitPoints > 1 : true;
+  const bool restarting = player_ && player_->restarting;
+  if (!alive || restarting) {
+    if (mouseLook_) mouseLook_->SetEnabled(false);
+    return;
+  }
+  if (!canSteer) return;
+  if (capsuleTooSteep && rayTooSteep && !climbing && !inWater) return;
+  const engine::Vec3 local(inputXSmoothed * limitStrafeSpeed, 0, inputYSmoothed * limitStrafeSpeed);
+  const engine::Vec3 wanted = node().TransformDirection(local) * speed * speedAmtX * speedAmtY * crouchSpeedAmt *
+                              proneSpeedAmt * zoomSpeedAmt;
+  engine::Vec3 change = wanted - body_->velocity();
+  const float limit = float(maxVelocityChange);
+  change.x = std::clamp(change.x, -limit, limit);
+  change.z = std::clamp(change.z, -limit, limit);
+  change.y = 0;
+  if (climbing) {
+    const float moveY = input_ ? input_->moveY : 0;
+    if (moveY > 0.1f) change.y = verticalSpeedAmt;
+    else if (input_ && input_->jumpHold) change.y = 0.75f * climbSpeed;
+    else if (input_ && input_->crouchHold) change.y = -0.75f * climbSpeed;
+  }
+  body_->AddForce(change, engine::ForceMode::VelocityChange);
+}
+
+void FPSRigidBodyWalker::ApplyGravity(float now, float step) {
+  const engine::Vec3 g = PlayerPhysics::Gravity(scene());
+  if (climbing) {
+    body_->useGravity = false;
+    return;
+  }
+  if (!swimming) {
+    body_->useGravity = true;
+    // Standing players and anyone airborne fall at twice gravity: jumps feel
+    // snappy without a lower jump speed. Crouched or prone on the ground the
+    // body would only press harder into the floor.
+    if (!(crouched || prone) || !grounded) body_->AddForce(g, engine::ForceMode::Acceleration);
+    return;
+  }
+  body_->useGravity = false;
+  const bool jumpHold = input_ && input_->jumpHold;
+  const bool crouchHold = input_ && input_->crouchHold;
+  auto applyVertical = [&] {
+    float target = -0.2f;
+    if (jumpHold && belowWater) {
+      target = 3;
+      if (holdingBreath) canWaterJump = false;
+    } else if (crouchHold) {
+      target = -3;
+    }
+    if (!belowWater && !crouchHold) swimmingVerticalSpeed = 0;
+    else swimmingVerticalSpeed = MoveTowards(swimmingVerticalSpeed, target, 4 * step);
+    if (!jumpHold) canWaterJump = true;
+    engine::Vec3 v = body_->velocity();
+    body_->AddForce(kUp * (swimmingVerticalSpeed - v.y), engine::ForceMode::VelocityChange);
+  };
+  if (now > swimStartTime + 0.2f) {
+    applyVertical();
+  } else if (now < landStartTime + 0.3f &&
+             !PlayerPhysics::CapsuleCast(scene(), p1_, p2_, capsuleCheckRadius * 0.9f, -kUp, capsuleCastHeight,
+                                         clipMask)) {
+    applyVertical();
+  }
+}
+
+void FPSRigidBodyWalker::CalculateFallingDamage(float fallDistance) {
+  if (fallDamageMultiplier > 0 && player_) player_->ApplyDamage(fallDistance * fallDamageMultiplier, nullptr, false);
+}
+
+// ---------------------------------------------------------------------------
+// Contacts: platforms carry the player, steep contacts stop uphill pushes
+
+void FPSRigidBodyWalker::OnCollisionEnter(const engine::Collision& c) {
+  if (parentState || !c.node) return;
+  const float bottom = node().position().y - capsuleHeight() * 0.5f;
+  for (const engine::CollisionContact& p : c.contacts) {
+    if (p.point.y >= bottom + capsuleCheckRadius || SlopeAngle(p.normal) >= 70) continue;
+    engine::Node* platform = c.node;
+    while (platform && !platform->GetComponentByTypeName("MovingPlatform") &&
+           !platform->GetComponentByTypeName("MovingElevator"))
+      platform = platform->parent();
+    if (!platform) return;
+    node().SetParent(platform, true);
+    if (CameraObj) {
+      CameraObj->SetParent(platform, true);
+      CameraObj->SetLocalScale(engine::Vec3(1));
+    }
+    parentState = true;
+    playerParented = true;
+    return;
+  }
+}
+
+void FPSRigidBodyWalker::OnCollisionStay(const engine::Collision& c) {
+  const float bottom = node().position().y - capsuleHeight() * 0.5f;
+  for (const engine::CollisionContact& p : c.contacts) {
+    if (p.point.y >= bottom + capsuleCheckRadius) continue;
+    lowpos = std::min(lowpos, p.point.y);
+    capsuleTooSteep = SlopeAngle(p.normal) > float(slopeLimit) && !inWater && lowpos < bottom - 0.2f;
+  }
+}
+
+void FPSRigidBodyWalker::OnCollisionExit(const engine::Collision& c) {
+  if (playerParented) {
+    const bool removeRoot = player_ ? player_->removeParentRoot : true;
+    engine::Node* restore = removeRoot ? nullptr : mainObj.get();
+    node().SetParent(restore, true);
+    if (CameraObj) {
+      CameraObj->SetParent(restore, true);
+      CameraObj->SetLocalScale(engine::Vec3(1));
+    }
+    playerParented = false;
+  }
+  parentState = false;
+  capsuleTooSteep = false;
+  lowpos = node().position().y;
+}
