@@ -1,12 +1,41 @@
 // One physics step of a mission-sized world: a floor, ~300 static boxes,
 // a few trigger volumes, and ~30 dynamic bodies (props, projectiles, the
-// player capsule) kept in motion. Contact events are built every step, as
-// the scene bridge needs them.
+// player capsule) kept in motion. Contact events are built every step. The
+// same world is then stepped through the scene bridge (colliders on nodes,
+// poses written back, callbacks delivered). Heap allocations per step are
+// counted: the budget is none once the world has warmed up.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/PhysicsScene.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/physics/SphereCollider.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+// Counting replacements of the global allocator. GCC cannot see that the
+// matching new below uses malloc, hence the pragma.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 using namespace engine;
 
@@ -77,14 +106,17 @@ struct Mission {
 void BM_PhysicsStep(benchmark::State& state) {
   Mission m;
   m.Relaunch();
+  for (int i = 0; i < 2 * kRelaunchSteps; ++i) m.world.Step(kStep);  // warm up the library's pools
   int step = 0;
   size_t events = 0;
+  long before = allocations.load();
   for (auto _ : state) {
     if (++step % kRelaunchSteps == 0) m.Relaunch();
     m.world.Step(kStep);
     events += m.world.Events().size();
   }
   state.counters["events/step"] = double(events) / double(state.iterations());
+  state.counters["allocs/step"] = double(allocations.load() - before) / double(state.iterations());
 }
 
 // The same world once everything has settled and fallen asleep.
@@ -94,8 +126,76 @@ void BM_PhysicsStepResting(benchmark::State& state) {
   for (auto _ : state) m.world.Step(kStep);
 }
 
+// The mission as scene nodes with collider components.
+struct MissionScene {
+  Scene scene{"bench", 1};
+  PhysicsScene& physics = PhysicsScene::Of(scene);
+  std::vector<Node*> dynamic;
+  std::vector<Vec3> starts;
+  Lcg rng;
+
+  MissionScene() {
+    Node* level = scene.CreateNode("Level");
+    Node* floor = scene.CreateNode("Floor", level);
+    floor->SetPosition(Vec3(0, -0.5f, 0));
+    floor->AddComponent<BoxCollider>()->size = Vec3(120, 1, 120);
+    for (int i = 0; i < 300; ++i) {
+      Node* n = scene.CreateNode("Block", level);
+      Vec3 size(rng.Range(0.6f, 4), rng.Range(0.6f, 6), rng.Range(0.6f, 4));
+      n->SetPosition(Vec3(rng.Range(-50, 50), size.y * 0.5f, rng.Range(-50, 50)));
+      n->layer = i % 10 == 0 ? 1 : 0;
+      n->AddComponent<BoxCollider>()->size = size;
+    }
+    for (int i = 0; i < 8; ++i) {
+      Node* n = scene.CreateNode("Zone", level);
+      n->SetPosition(Vec3(rng.Range(-20, 20), 1, rng.Range(-20, 20)));
+      auto* s = n->AddComponent<SphereCollider>();
+      s->radius = 2;
+      s->isTrigger = true;
+    }
+    for (int i = 0; i < 30; ++i) {
+      Node* n = scene.CreateNode("Prop");
+      Vec3 at(rng.Range(-15, 15), rng.Range(1, 6), rng.Range(-15, 15));
+      n->SetPosition(at);
+      switch (i % 3) {
+        case 0: n->AddComponent<BoxCollider>()->size = Vec3(0.8f); break;
+        case 1: n->AddComponent<SphereCollider>()->radius = 0.3f; break;
+        default: n->AddComponent<CapsuleCollider>()->radius = 0.4f; break;
+      }
+      auto* rb = n->AddComponent<RigidBody>();
+      rb->mass = i % 3 == 2 ? 80 : 5;
+      rb->freezeRotation = i % 3 == 2;
+      dynamic.push_back(n);
+      starts.push_back(at);
+    }
+    scene.Begin();
+  }
+
+  void Relaunch() {
+    for (size_t i = 0; i < dynamic.size(); ++i) {
+      dynamic[i]->SetPositionAndRotation(starts[i], Quat(1, 0, 0, 0));
+      dynamic[i]->GetComponent<RigidBody>()->SetVelocity(
+          Vec3(rng.Range(-4, 4), rng.Range(0, 3), rng.Range(-4, 4)));
+    }
+  }
+};
+
+void BM_PhysicsSceneStep(benchmark::State& state) {
+  MissionScene m;
+  m.Relaunch();
+  for (int i = 0; i < 2 * kRelaunchSteps; ++i) m.scene.FixedUpdate(kStep);
+  int step = 0;
+  long before = allocations.load();
+  for (auto _ : state) {
+    if (++step % kRelaunchSteps == 0) m.Relaunch();
+    m.scene.FixedUpdate(kStep);
+  }
+  state.counters["allocs/step"] = double(allocations.load() - before) / double(state.iterations());
+}
+
 BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PhysicsStepResting)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsSceneStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

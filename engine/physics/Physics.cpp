@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Node.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/MeshCollider.h"
@@ -86,7 +87,8 @@ bool CheckCapsule(const Vec3& point1, const Vec3& point2, float radius, uint32_t
 }
 
 void IgnoreCollision(Collider& a, Collider& b, bool ignore) {
-  if (PhysicsScene* s = PhysicsScene::Active()) s->IgnoreCollision(a, b, ignore);
+  if (&a.scene() != &b.scene()) return;
+  PhysicsScene::Of(a.scene()).IgnoreCollision(a, b, ignore);
 }
 
 void IgnoreLayerCollision(int layerA, int layerB, bool ignore) {

@@ -65,8 +65,8 @@ bool CheckSphere(const Vec3& center, float radius, uint32_t layerMask = kDefault
 bool CheckCapsule(const Vec3& point1, const Vec3& point2, float radius, uint32_t layerMask = kDefaultRaycastLayers,
                   QueryTriggers triggers = QueryTriggers::UseGlobal);
 
-// Two colliders stop colliding (both must be on active nodes); kept while
-// both exist, also across a change of rigid body.
+// Two colliders of one scene stop colliding with each other; remembered
+// while both exist, across disabling and a change of rigid body.
 void IgnoreCollision(Collider& a, Collider& b, bool ignore = true);
 // The layer collision matrix of the active scene.
 void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);

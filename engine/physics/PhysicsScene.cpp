@@ -77,6 +77,11 @@ void PhysicsScene::CreateBody(Collider& c) {
   d.position = n.position();
   d.rotation = n.rotation();
   d.layer = n.layer;
+  if (n.layer < 0 || n.layer >= kPhysicsLayerCount) {
+    Log::Warning("<color=red>Physics:</color> " + n.Path() + " is on layer " + std::to_string(n.layer) +
+                 ", outside 0..31; its collider uses layer 0");
+    d.layer = 0;
+  }
   d.trigger = c.isTrigger;
   d.material = c.material;
   d.owner = &c;
@@ -266,7 +271,7 @@ void PhysicsScene::SyncCollider(Collider& c, bool transformOnly) {
     c.appliedTrigger_ = c.isTrigger;
   }
   if (n.layer != c.appliedLayer_) {
-    world_.SetLayer(c.body_, n.layer);
+    if (n.layer >= 0 && n.layer < kPhysicsLayerCount) world_.SetLayer(c.body_, n.layer);
     c.appliedLayer_ = n.layer;
   }
   if (!(c.material == c.appliedMaterial_)) {
