@@ -103,6 +103,13 @@ bool MaterialLibrary::LoadText(const std::string& text, const std::string& file)
 const Material& MaterialLibrary::Get(std::string_view name) {
   auto it = materials_.find(std::string(name));
   if (it != materials_.end()) return *it->second;
+  // Content names materials both as resources ("Materials/Concrete") and
+  // bare ("Concrete"): either finds the entry.
+  constexpr std::string_view kFolder = "Materials/";
+  const std::string other = name.starts_with(kFolder) ? std::string(name.substr(kFolder.size()))
+                                                      : std::string(kFolder) + std::string(name);
+  it = materials_.find(other);
+  if (it != materials_.end()) return *it->second;
   if (!reported_[std::string(name)]) {
     reported_[std::string(name)] = true;
     Log::Warning("<color=orange>Material:</color> unknown material \"" + std::string(name) + "\" (not in " + file_ +

@@ -7,6 +7,7 @@
 //       "Glass":    { "color": "#A0C8FF60", "transparent": true },
 //       "Muzzle":   { "color": "#FFD080", "unlit": true } } }
 //
+// "Concrete" finds "Materials/Concrete" and the other way round.
 // An untextured material draws in `color`; a textured one draws its picture
 // multiplied by `tint`. An unknown name is logged once (with the file) and
 // drawn in a loud magenta so the mistake shows.
