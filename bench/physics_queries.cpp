@@ -1,12 +1,13 @@
 // The engine's physics queries next to the same library calls made directly
 // on the same world. Budget: each engine query within 1.2x of the raw call.
 // Each benchmark iteration runs a fixed batch of queries so the two sides
-// see the same rays; the summary compares the best repetition of each.
+// see the same rays.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -74,114 +75,102 @@ constexpr float kRange = 100;
 constexpr unsigned kRayFlags =
     btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest | btTriangleRaycastCallback::kF_FilterBackfaces;
 
-void BM_EngineRaycast(benchmark::State& state) {
-  Arena& a = TheArena();
+// --- one batch of each query, engine side and library side ---
+
+int EngineRaycast(Arena& a) {
   int hits = 0;
-  for (auto _ : state) {
-    for (int i = 0; i < kBatch; ++i) {
-      PhysicsHit hit;
-      hits += a.world.Raycast(a.origins[i], a.directions[i], kRange, hit, kShotMask, QueryTriggers::Ignore);
-      benchmark::DoNotOptimize(hit);
-    }
+  for (int i = 0; i < kBatch; ++i) {
+    PhysicsHit hit;
+    hits += a.world.Raycast(a.origins[i], a.directions[i], kRange, hit, kShotMask, QueryTriggers::Ignore);
+    benchmark::DoNotOptimize(hit);
   }
-  state.counters["hits/batch"] = double(hits) / double(state.iterations());
+  return hits;
 }
 
-void BM_RawRaycast(benchmark::State& state) {
-  Arena& a = TheArena();
+int RawRaycast(Arena& a) {
   int hits = 0;
-  for (auto _ : state) {
-    for (int i = 0; i < kBatch; ++i) {
-      btVector3 from = Bt(a.origins[i]), to = Bt(a.origins[i] + a.directions[i] * kRange);
-      btCollisionWorld::ClosestRayResultCallback cb(from, to);
-      cb.m_collisionFilterGroup = int(kAllLayers);
-      cb.m_collisionFilterMask = int(kShotMask);
-      cb.m_flags = kRayFlags;
-      a.raw->rayTest(from, to, cb);
-      hits += cb.hasHit();
-      benchmark::DoNotOptimize(cb.m_hitPointWorld);
-    }
+  for (int i = 0; i < kBatch; ++i) {
+    btVector3 from = Bt(a.origins[i]), to = Bt(a.origins[i] + a.directions[i] * kRange);
+    btCollisionWorld::ClosestRayResultCallback cb(from, to);
+    cb.m_collisionFilterGroup = int(kAllLayers);
+    cb.m_collisionFilterMask = int(kShotMask);
+    cb.m_flags = kRayFlags;
+    a.raw->rayTest(from, to, cb);
+    hits += cb.hasHit();
+    benchmark::DoNotOptimize(cb.m_hitPointWorld);
   }
-  state.counters["hits/batch"] = double(hits) / double(state.iterations());
+  return hits;
 }
 
-void BM_EngineRaycastAll(benchmark::State& state) {
-  Arena& a = TheArena();
-  std::vector<PhysicsHit> hits;
-  for (auto _ : state) {
-    for (int i = 0; i < kBatch; ++i) {
-      a.world.RaycastAll(a.origins[i], a.directions[i], kRange, hits, kShotMask, QueryTriggers::Ignore);
-      benchmark::DoNotOptimize(hits.data());
-    }
+int EngineRaycastAll(Arena& a) {
+  static std::vector<PhysicsHit> hits;
+  int total = 0;
+  for (int i = 0; i < kBatch; ++i) {
+    total += a.world.RaycastAll(a.origins[i], a.directions[i], kRange, hits, kShotMask, QueryTriggers::Ignore);
+    benchmark::DoNotOptimize(hits.data());
   }
+  return total;
 }
 
-// The raw side does what a caller of the library must do for the same
-// answer: collect every hit, then order them.
-void BM_RawRaycastAll(benchmark::State& state) {
-  Arena& a = TheArena();
-  std::vector<int> order;
-  for (auto _ : state) {
-    for (int i = 0; i < kBatch; ++i) {
-      btVector3 from = Bt(a.origins[i]), to = Bt(a.origins[i] + a.directions[i] * kRange);
-      btCollisionWorld::AllHitsRayResultCallback cb(from, to);
-      cb.m_collisionFilterGroup = int(kAllLayers);
-      cb.m_collisionFilterMask = int(kShotMask);
-      cb.m_flags = kRayFlags;
-      a.raw->rayTest(from, to, cb);
-      order.resize(size_t(cb.m_hitFractions.size()));
-      for (size_t k = 0; k < order.size(); ++k) order[k] = int(k);
-      std::sort(order.begin(), order.end(), [&](int x, int y) { return cb.m_hitFractions[x] < cb.m_hitFractions[y]; });
-      benchmark::DoNotOptimize(order.data());
-    }
+// The library side does what a caller must for the same answer: collect
+// every hit, then order them.
+int RawRaycastAll(Arena& a) {
+  static std::vector<int> order;
+  int total = 0;
+  for (int i = 0; i < kBatch; ++i) {
+    btVector3 from = Bt(a.origins[i]), to = Bt(a.origins[i] + a.directions[i] * kRange);
+    btCollisionWorld::AllHitsRayResultCallback cb(from, to);
+    cb.m_collisionFilterGroup = int(kAllLayers);
+    cb.m_collisionFilterMask = int(kShotMask);
+    cb.m_flags = kRayFlags;
+    a.raw->rayTest(from, to, cb);
+    order.resize(size_t(cb.m_hitFractions.size()));
+    for (size_t k = 0; k < order.size(); ++k) order[k] = int(k);
+    std::sort(order.begin(), order.end(), [&](int x, int y) { return cb.m_hitFractions[x] < cb.m_hitFractions[y]; });
+    total += int(order.size());
+    benchmark::DoNotOptimize(order.data());
   }
+  return total;
 }
 
-void BM_EngineCapsuleCast(benchmark::State& state) {
-  Arena& a = TheArena();
+int EngineCapsuleCast(Arena& a) {
   int hits = 0;
-  for (auto _ : state) {
-    for (int i = 0; i < kBatch; ++i) {
-      PhysicsHit hit;
-      Vec3 p1 = a.origins[i], p2 = a.origins[i] + Vec3(0, 1.1f, 0);
-      Vec3 dir = glm::normalize(Vec3(a.directions[i].x, 0, a.directions[i].z));
-      hits += a.world.CapsuleCast(p1, p2, 0.4f, dir, 10, hit, kShotMask, QueryTriggers::Ignore);
-      benchmark::DoNotOptimize(hit);
-    }
+  for (int i = 0; i < kBatch; ++i) {
+    PhysicsHit hit;
+    Vec3 p1 = a.origins[i], p2 = a.origins[i] + Vec3(0, 1.1f, 0);
+    Vec3 dir = glm::normalize(Vec3(a.directions[i].x, 0, a.directions[i].z));
+    hits += a.world.CapsuleCast(p1, p2, 0.4f, dir, 10, hit, kShotMask, QueryTriggers::Ignore);
+    benchmark::DoNotOptimize(hit);
   }
-  state.counters["hits/batch"] = double(hits) / double(state.iterations());
+  return hits;
 }
 
-void BM_RawCapsuleCast(benchmark::State& state) {
-  Arena& a = TheArena();
+int RawCapsuleCast(Arena& a) {
+  static btCapsuleShape capsule(0.4f, 1.1f);
   int hits = 0;
-  btCapsuleShape capsule(0.4f, 1.1f);
-  for (auto _ : state) {
-    for (int i = 0; i < kBatch; ++i) {
-      Vec3 center = a.origins[i] + Vec3(0, 0.55f, 0);
-      Vec3 dir = glm::normalize(Vec3(a.directions[i].x, 0, a.directions[i].z));
-      btTransform from(btQuaternion::getIdentity(), Bt(center));
-      btTransform to(btQuaternion::getIdentity(), Bt(center + dir * 10.0f));
-      btCollisionWorld::ClosestConvexResultCallback cb(from.getOrigin(), to.getOrigin());
-      cb.m_collisionFilterGroup = int(kAllLayers);
-      cb.m_collisionFilterMask = int(kShotMask);
-      a.raw->convexSweepTest(&capsule, from, to, cb);
-      hits += cb.hasHit();
-      benchmark::DoNotOptimize(cb.m_hitPointWorld);
-    }
+  for (int i = 0; i < kBatch; ++i) {
+    Vec3 center = a.origins[i] + Vec3(0, 0.55f, 0);
+    Vec3 dir = glm::normalize(Vec3(a.directions[i].x, 0, a.directions[i].z));
+    btTransform from(btQuaternion::getIdentity(), Bt(center));
+    btTransform to(btQuaternion::getIdentity(), Bt(center + dir * 10.0f));
+    btCollisionWorld::ClosestConvexResultCallback cb(from.getOrigin(), to.getOrigin());
+    cb.m_collisionFilterGroup = int(kAllLayers);
+    cb.m_collisionFilterMask = int(kShotMask);
+    a.raw->convexSweepTest(&capsule, from, to, cb);
+    hits += cb.hasHit();
+    benchmark::DoNotOptimize(cb.m_hitPointWorld);
   }
-  state.counters["hits/batch"] = double(hits) / double(state.iterations());
+  return hits;
 }
 
-void BM_EngineOverlapSphere(benchmark::State& state) {
-  Arena& a = TheArena();
-  std::vector<BodyId> bodies;
-  for (auto _ : state) {
-    for (int i = 0; i < kBatch; ++i) {
-      a.world.OverlapSphere(a.origins[i], 7, bodies, kShotMask, QueryTriggers::Ignore);
-      benchmark::DoNotOptimize(bodies.data());
-    }
+int EngineOverlapSphere(Arena& a) {
+  static std::vector<BodyId> bodies;
+  int total = 0;
+  for (int i = 0; i < kBatch; ++i) {
+    total += a.world.OverlapSphere(a.origins[i], 7, bodies, kShotMask, QueryTriggers::Ignore);
+    benchmark::DoNotOptimize(bodies.data());
   }
+  return total;
 }
 
 struct RawOverlap : btCollisionWorld::ContactResultCallback {
@@ -198,46 +187,83 @@ struct RawOverlap : btCollisionWorld::ContactResultCallback {
   }
 };
 
-void BM_RawOverlapSphere(benchmark::State& state) {
-  Arena& a = TheArena();
-  std::vector<const btCollisionObject*> bodies;
-  btSphereShape sphere(7);
+int RawOverlapSphere(Arena& a) {
+  static std::vector<const btCollisionObject*> bodies;
+  static btSphereShape sphere(7);
   btCollisionObject probe;
   probe.setCollisionShape(&sphere);
-  for (auto _ : state) {
-    for (int i = 0; i < kBatch; ++i) {
-      bodies.clear();
-      probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(a.origins[i])));
-      RawOverlap cb(bodies, &probe);
-      cb.m_collisionFilterGroup = int(kAllLayers);
-      cb.m_collisionFilterMask = int(kShotMask);
-      a.raw->contactTest(&probe, cb);
-      benchmark::DoNotOptimize(bodies.data());
-    }
+  int total = 0;
+  for (int i = 0; i < kBatch; ++i) {
+    bodies.clear();
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(a.origins[i])));
+    RawOverlap cb(bodies, &probe);
+    cb.m_collisionFilterGroup = int(kAllLayers);
+    cb.m_collisionFilterMask = int(kShotMask);
+    a.raw->contactTest(&probe, cb);
+    total += int(bodies.size());
+    benchmark::DoNotOptimize(bodies.data());
   }
+  return total;
 }
 
-BENCHMARK(BM_EngineRaycast)->Repetitions(5);
-BENCHMARK(BM_RawRaycast)->Repetitions(5);
-BENCHMARK(BM_EngineRaycastAll)->Repetitions(5);
-BENCHMARK(BM_RawRaycastAll)->Repetitions(5);
-BENCHMARK(BM_EngineCapsuleCast)->Repetitions(5);
-BENCHMARK(BM_RawCapsuleCast)->Repetitions(5);
-BENCHMARK(BM_EngineOverlapSphere)->Repetitions(5);
-BENCHMARK(BM_RawOverlapSphere)->Repetitions(5);
+using Batch = int (*)(Arena&);
 
-// Keeps the best CPU time per benchmark for the summary.
-class BestTimes : public benchmark::ConsoleReporter {
+// One side alone, for absolute numbers.
+void BM_Query(benchmark::State& state, Batch batch) {
+  Arena& a = TheArena();
+  long results = 0;
+  for (auto _ : state) results += batch(a);
+  state.counters["results/query"] = double(results) / double(state.iterations() * kBatch);
+  state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+// Both sides alternating batch by batch, so a load change on the machine
+// hits both alike; the ratio is the budget check.
+void BM_Ratio(benchmark::State& state, Batch engineBatch, Batch rawBatch) {
+  using Clock = std::chrono::steady_clock;
+  Arena& a = TheArena();
+  Clock::duration engine{}, raw{};
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    engineBatch(a);
+    auto t1 = Clock::now();
+    rawBatch(a);
+    auto t2 = Clock::now();
+    engine += t1 - t0;
+    raw += t2 - t1;
+  }
+  double perQuery = 1e9 / double(state.iterations() * kBatch);
+  state.counters["engine_ns"] = std::chrono::duration<double>(engine).count() * perQuery;
+  state.counters["raw_ns"] = std::chrono::duration<double>(raw).count() * perQuery;
+  state.counters["ratio"] = std::chrono::duration<double>(engine).count() / std::chrono::duration<double>(raw).count();
+}
+
+BENCHMARK_CAPTURE(BM_Query, EngineRaycast, EngineRaycast);
+BENCHMARK_CAPTURE(BM_Query, RawRaycast, RawRaycast);
+BENCHMARK_CAPTURE(BM_Ratio, Raycast, EngineRaycast, RawRaycast)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_Query, EngineRaycastAll, EngineRaycastAll);
+BENCHMARK_CAPTURE(BM_Query, RawRaycastAll, RawRaycastAll);
+BENCHMARK_CAPTURE(BM_Ratio, RaycastAll, EngineRaycastAll, RawRaycastAll)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_Query, EngineCapsuleCast, EngineCapsuleCast);
+BENCHMARK_CAPTURE(BM_Query, RawCapsuleCast, RawCapsuleCast);
+BENCHMARK_CAPTURE(BM_Ratio, CapsuleCast, EngineCapsuleCast, RawCapsuleCast)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_Query, EngineOverlapSphere, EngineOverlapSphere);
+BENCHMARK_CAPTURE(BM_Query, RawOverlapSphere, RawOverlapSphere);
+BENCHMARK_CAPTURE(BM_Ratio, OverlapSphere, EngineOverlapSphere, RawOverlapSphere)->Repetitions(5);
+
+// Collects the ratio of every repetition for the summary.
+class RatioSummary : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, double> best;
+  std::map<std::string, std::vector<double>> ratios;
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
       if (r.run_type != Run::RT_Iteration) continue;
+      auto it = r.counters.find("ratio");
+      if (it == r.counters.end()) continue;
       std::string name = r.run_name.function_name;
-      double t = r.GetAdjustedCPUTime();
-      auto it = best.find(name);
-      if (it == best.end() || t < it->second) best[name] = t;
+      name = name.substr(name.find('/') + 1);  // "BM_Ratio/Raycast" -> "Raycast"
+      ratios[name].push_back(it->second.value);
     }
   }
 };
@@ -246,15 +272,13 @@ class BestTimes : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  BestTimes reporter;
+  RatioSummary reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nengine / raw (best of repetitions; budget 1.20):\n");
-  for (const char* q : {"Raycast", "RaycastAll", "CapsuleCast", "OverlapSphere"}) {
-    auto e = reporter.best.find(std::string("BM_Engine") + q);
-    auto r = reporter.best.find(std::string("BM_Raw") + q);
-    if (e == reporter.best.end() || r == reporter.best.end() || r->second <= 0) continue;
-    double ratio = e->second / r->second;
-    std::printf("  %-14s %6.3f %s\n", q, ratio, ratio <= 1.2 ? "ok" : "OVER BUDGET");
+  std::printf("\nengine / raw, median of interleaved repetitions (budget 1.20):\n");
+  for (auto& [query, values] : reporter.ratios) {
+    std::sort(values.begin(), values.end());
+    double median = values[values.size() / 2];
+    std::printf("  %-14s %6.3f %s\n", query.c_str(), median, median <= 1.2 ? "ok" : "OVER BUDGET");
   }
   benchmark::Shutdown();
   return 0;
