@@ -214,6 +214,14 @@ void RegisterFlowConsoleCommands() {
   Console::Register("ad", 1, 1, "ad finish|close (the ad on screen)", Ad);
   Console::Register("click", 1, 1, "click NAME (the active button of that name)", Click);
   Console::RegisterQuery("distance", 2, 2, "distance PATH PATH (metres between world positions)", Distance);
+  Console::RegisterQuery("activecount", 1, 1, "activecount PATH (children active in the hierarchy)", [](const Args& a) {
+    std::string error;
+    Node* n = Console::FindNode(a[0], &error);
+    if (!n) return QueryResult::Fail(error);
+    int count = 0;
+    for (int i = 0; i < n->childCount(); ++i) count += n->child(i)->activeInHierarchy() ? 1 : 0;
+    return QueryResult::Value(std::to_string(count));
+  });
   Console::RegisterQuery("uniform", 1, 1, "uniform TARGET (index of its uniform in soldierMaterials)", Uniform);
   Console::RegisterQuery("startsound", 0, 0, "startsound (times the mission start sound played)", StartSoundPlays);
   Console::RegisterQuery("headshots", 0, 0, "headshots (LevelManager.headshotsCounter)",

@@ -125,6 +125,9 @@ def hud():
         text_node("Level", top_right, [-140, -40], [220, 48], "Level 1", 32),
         text_node("Bullets", bottom_right, [-140, 60], [220, 48], "0/0", 36),
         text_node("Reward", [0.5, 0.5], [0, 0], [400, 60], "+ TARGET DOWN", 40, active=False),
+        # The player's red hit flash over the whole screen.
+        {"name": "PainFade", "active": False,
+         "components": [stretch(), {"type": "Image", "color": "#C0000000", "raycastTarget": False}, {"type": "PainFade"}]},
         {
             "name": "Controls",
             "components": [stretch()],
@@ -156,7 +159,7 @@ def hud():
                 "healthImage": "HealthImage",
                 "fpsPlayer": "/Player",
                 "levelManager": "/LevelManager",
-                "playerWeapons": "/Player/Main Camera/Weapons",
+                "playerWeapons": "/Camera Rig/Main Camera/Weapons",
                 "gamePause": "GamePause",
                 "reward": "Reward",
             },
@@ -166,16 +169,37 @@ def hud():
 
 
 def player():
+    """The player's body; the controller moves it onto the level's start point.
+    Movement and physics belong to the player module, which extends this."""
     return {
         "name": "Player",
         "tag": "Player",
         "layer": 11,
         "position": [0, 0, 0],
-        "components": [{"type": "FPSPlayer", "hitPoints": 100, "maximumHitPoints": 100}],
+        "components": [
+            {"type": "FPSPlayer", "hitPoints": 100, "maximumHitPoints": 100, "painFadeObj": "/HUD/PainFade"},
+            {"type": "InputControl"},
+        ],
+    }
+
+
+def camera_rig():
+    """The view: a rig of its own that the camera control keeps at the
+    player's eye and the view control turns (from the start point's
+    orientation, which the controller writes into it); the weapons hang
+    under the main camera."""
+    return {
+        "name": "Camera Rig",
+        "position": [0, 1.6, 0],
+        "components": [{"type": "SmoothMouseLook", "playerObj": "/Player"}],
         "children": [{
             "name": "Main Camera",
-            "position": [0, 1.6, 0],
-            "components": [{"type": "SmoothMouseLook"}],
+            "tag": "MainCamera",
+            "components": [
+                {"type": "Camera"},
+                {"type": "AudioListener"},
+                {"type": "CameraControl", "playerObj": "/Player", "weaponObj": "Weapons"},
+            ],
             "children": [{
                 "name": "Weapons",
                 "components": [{"type": "PlayerWeapons", "CurrentWeaponBehaviorComponent": "Pistol"}],
@@ -302,7 +326,7 @@ def build():
         "components": [{
             "type": "LevelManager",
             "player": "/Player",
-            "smoothMouseLook": "/Player/Main Camera",
+            "smoothMouseLook": "/Camera Rig",
             "playerPoints": "/PlayerPoints",
             "wayPoints": "/WayPoints",
             "soldierMaterials": UNIFORMS,
@@ -318,6 +342,7 @@ def build():
     return {"nodes": [
         world(rng),
         player(),
+        camera_rig(),
         hud(),
         {"name": "PlayerPoints", "children": point_nodes},
         {"name": "WayPoints", "children": route_nodes},

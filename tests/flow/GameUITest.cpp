@@ -125,7 +125,7 @@ TEST(GameUIHealth, AJumpTurnsOffOnlyTheSegmentOfTheNewHealth) {
 TEST(GameUIAmmo, FollowsTheCurrentWeapon) {
   MissionWorld w;
   ASSERT_TRUE(w.Load(1));
-  auto* pistol = w.Get<WeaponBehavior>("/Player/Main Camera/Weapons/Pistol");
+  auto* pistol = w.Get<WeaponBehavior>("/Camera Rig/Main Camera/Weapons/Pistol");
   ASSERT_NE(pistol, nullptr);
   EXPECT_EQ(w.Text("/HUD/Bullets"), std::to_string(pistol->bulletsLeft) + "/" + std::to_string(pistol->ammo));
   pistol->bulletsLeft = 7;

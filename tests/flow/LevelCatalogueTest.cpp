@@ -11,6 +11,7 @@
 #include "flow/LevelCatalogue.h"
 #include "flow/LevelSelection.h"
 #include "flow/TextParse.h"
+#include "MissionWorld.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ TEST(LevelCatalogue, ALevelOutsideTheCampaignLeavesTheTextsAndRereadsThem) {
 }
 
 TEST(LevelCatalogue, UnreadableTermsGiveZeroInsteadOfFailing) {
+  flowtest::LogCapture log;
   TermFields f;
   LevelSelection::SetStarTerms(5, f.Texts());
   f.kills->text = "";
@@ -82,10 +84,12 @@ TEST(LevelCatalogue, UnreadableTermsGiveZeroInsteadOfFailing) {
   EXPECT_EQ(LevelSelection::starKills, 0);
   EXPECT_EQ(LevelSelection::starHeadshots, 0);
   EXPECT_EQ(LevelSelection::starTime, 0);
+  EXPECT_TRUE(log.Has(engine::LogLevel::Warning, "headshots text \"no colon\" holds no star term"));
 
   // Missing fields are reported, not dereferenced.
   LevelSelection::SetStarTerms(3, StarTermTexts{});
   EXPECT_EQ(LevelSelection::starKills, 0);
+  EXPECT_TRUE(log.Has(engine::LogLevel::Error, "no kills text"));
 }
 
 TEST(LevelCatalogue, TermParsingRules) {
