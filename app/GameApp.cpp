@@ -18,6 +18,8 @@
 #include "engine/audio/ClipLibrary.h"
 #include "engine/input/Input.h"
 #include "engine/nav/NavigationSystem.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsScene.h"
 #include "engine/ui/Text.h"
 
 namespace {
@@ -95,7 +97,13 @@ void GameApp::SetupWorldSystems(const std::filesystem::path& dataDir) {
   static bool registered = false;
   if (!registered) {
     registered = true;
+    engine::RegisterPhysicsModule();
     engine::Engine::RegisterSceneSystem([](engine::Scene& s) { engine::NavigationSystem::Of(s); });
+    // The navmesh walks what the static colliders hold.
+    engine::NavigationSystem::SetGeometrySource(
+        [](engine::Scene& s, std::vector<engine::Vec3>& vertices, std::vector<int>& indices) {
+          engine::PhysicsScene::Of(s).GatherStaticGeometry(vertices, indices);
+        });
   }
   // Built navmeshes are cached beside the saved game, keyed by the geometry.
   engine::NavigationSystem::SetCacheDirectory(dataDir / "navcache");
