@@ -33,6 +33,14 @@ class MeshRenderer : public Component {
   Mat4 DrawMatrix(float alpha);
 
  private:
+  friend class SceneFrameBuilder;
+  // What `mesh` and `material` resolved to last, so a frame does not look
+  // names up for every renderer; re-resolved when the names change.
+  std::string resolvedMeshName_, resolvedMaterialName_;
+  const void* resolvedMesh_ = nullptr;
+  const void* resolvedMaterial_ = nullptr;
+  const void* resolvedBy_ = nullptr;  // the libraries' owner, so a second device resolves afresh
+
   struct Pose {
     Vec3 position{0};
     Quat rotation{1, 0, 0, 0};

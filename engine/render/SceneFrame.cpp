@@ -102,8 +102,15 @@ void SceneFrameBuilder::BuildPass(const Scene& scene, const Camera& camera, floa
   for (MeshRenderer* r : RenderRegistry::Get().meshRenderers.items()) {
     if (&r->scene() != &scene || !r->isActiveAndEnabled() || !InMask(mask, r->node().layer) || r->mesh.empty())
       continue;
-    const MeshData& mesh = meshes_.Get(r->mesh);
-    const Material& mat = materials_.Get(r->material);
+    if (r->resolvedBy_ != this || r->resolvedMeshName_ != r->mesh || r->resolvedMaterialName_ != r->material) {
+      r->resolvedMesh_ = &meshes_.Get(r->mesh);
+      r->resolvedMaterial_ = &materials_.Get(r->material);
+      r->resolvedMeshName_ = r->mesh;
+      r->resolvedMaterialName_ = r->material;
+      r->resolvedBy_ = this;
+    }
+    const MeshData& mesh = *static_cast<const MeshData*>(r->resolvedMesh_);
+    const Material& mat = *static_cast<const Material*>(r->resolvedMaterial_);
     const Mat4 model = r->DrawMatrix(alpha);
     const Vec3 centre = Vec3(model * Vec4(mesh.Center(), 1));
     const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
@@ -145,11 +152,8 @@ void SceneFrameBuilder::BuildPass(const Scene& scene, const Camera& camera, floa
 
 void SceneFrameBuilder::PickLights(const Scene& scene, CameraPass& pass) {
   float bestSun = -1;
-  struct Candidate {
-    float distance;
-    Light* light;
-  };
-  std::vector<Candidate> others;
+  auto& others = lightCandidates_;
+  others.clear();
   for (Light* l : RenderRegistry::Get().lights.items()) {
     if (&l->scene() != &scene || !l->isActiveAndEnabled() || l->intensity <= 0) continue;
     if (l->type == LightType::Directional) {

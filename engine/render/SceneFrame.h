@@ -18,6 +18,7 @@
 namespace engine {
 
 class Scene;
+class Light;
 
 struct InstanceData {
   Mat4 model;
@@ -115,7 +116,12 @@ class SceneFrameBuilder {
   MaterialLibrary& materials_;
   MeshLibrary& meshes_;
   PictureLibrary& pictures_;
+  struct LightCandidate {
+    float distance;
+    Light* light;
+  };
   std::vector<Item> items_;
+  std::vector<LightCandidate> lightCandidates_;
   std::vector<Camera*> cameras_;
 };
 

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "RenderTestSupport.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/render/RenderAssets.h"
+#include "engine/render/SceneFrame.h"
+
+using namespace engine;
+
+namespace {
+
+class SceneFrames : public ::testing::Test {
+ protected:
+  rendertest::TempDir content{"frames"};
+  std::unique_ptr<rendertest::World> world;
+  std::unique_ptr<RenderAssets> assets;
+  std::unique_ptr<SceneFrameBuilder> builder;
+  SceneFrame frame;
+  Camera* camera = nullptr;
+
+  void SetUp() override {
+    std::ofstream(content.path / "materials.json")
+        << R"({ "materials": { "Materials/Concrete": { "color": "#808080" }, "Glass": { "color": "#FFFFFF40", "transparent": true } } })";
+    world = std::make_unique<rendertest::World>(content.path);
+    assets = std::make_unique<RenderAssets>(content.path);
+    builder = std::make_unique<SceneFrameBuilder>(assets->materials, assets->meshes, assets->pictures);
+    Node* cam = world->Add("Camera");
+    camera = cam->AddComponent<Camera>();
+    cam->SetPosition({0, 0, -20});
+  }
+  MeshRenderer* Prop(const char* mesh, const char* material, Vec3 at) {
+    Node* n = world->Add("Prop");
+    auto* r = n->AddComponent<MeshRenderer>();
+    r->mesh = mesh;
+    r->material = material;
+    n->SetPosition(at);
+    return r;
+  }
+};
+
+TEST_F(SceneFrames, SameMeshAndMaterialShareOneInstancedBatchOpaqueFirst) {
+  for (int i = 0; i < 300; ++i) Prop("Primitives/Cube", "Materials/Concrete", {float(i % 20) - 10, float(i / 20) - 7, 0});
+  for (int i = 0; i < 50; ++i) Prop("Sphere", "Concrete", {float(i % 10) - 5, 2, 5});  // bare name finds the entry
+  Prop("Box", "Glass", {0, 0, -5});
+  builder->Build(*world->scene, 1, frame);
+  ASSERT_EQ(frame.passes.size(), 1u);
+  ASSERT_EQ(frame.batches.size(), 3u);
+  EXPECT_EQ(frame.batches[0].instanceCount + frame.batches[1].instanceCount, 350u);
+  EXPECT_FALSE(frame.batches[0].material->transparent);
+  EXPECT_TRUE(frame.batches[2].material->transparent) << "transparent batches come last";
+  EXPECT_EQ(frame.instances.size(), 351u);
+  EXPECT_EQ(frame.drawCalls, 3 + 1) << "three batches and the sky";
+}
+
+TEST_F(SceneFrames, WhatIsBehindTheCameraOrOffItsLayersIsNotDrawn) {
+  Prop("Box", "Materials/Concrete", {0, 0, 0});
+  Prop("Box", "Materials/Concrete", {0, 0, -40});  // behind the camera
+  MeshRenderer* weapon = Prop("Box", "Materials/Concrete", {0, 0, 5});
+  weapon->node().layer = 8;
+  camera->cullingMask.bits = ~(1u << 8);
+  builder->Build(*world->scene, 1, frame);
+  EXPECT_EQ(frame.instances.size(), 1u);
+  EXPECT_EQ(frame.culled, 1);
+}
+
+TEST_F(SceneFrames, UnknownNamesAreLoggedOnceAndDrawnWithFallbacks) {
+  rendertest::LogCapture log;
+  Prop("Meshes/NoSuchThing", "Materials/NoSuchPaint", {0, 0, 0});
+  Prop("Meshes/NoSuchThing", "Materials/NoSuchPaint", {1, 0, 0});
+  builder->Build(*world->scene, 1, frame);
+  builder->Build(*world->scene, 1, frame);
+  EXPECT_EQ(log.Count("NoSuchPaint"), 1);
+  EXPECT_EQ(log.Count("NoSuchThing"), 1);
+  ASSERT_EQ(frame.batches.size(), 1u);
+  EXPECT_TRUE(frame.batches[0].material->fallback);
+  EXPECT_EQ(frame.batches[0].mesh->triangleCount(), 12u) << "a box stands in";
+}
+
+TEST_F(SceneFrames, ABodyMovedByPhysicsStepsIsDrawnBetweenItsLastTwoPoses) {
+  MeshRenderer* r = Prop("Box", "Materials/Concrete", {0, 0, 0});
+  r->CapturePose();
+  r->node().SetPosition({1, 0, 0});
+  r->CapturePose();  // the step that moved it
+  EXPECT_NEAR(r->DrawMatrix(0.25f)[3][0], 0.25f, 1e-5);
+  EXPECT_NEAR(r->DrawMatrix(1)[3][0], 1, 1e-5);
+  // Moved again outside a step (by Update): drawn where it is.
+  r->node().SetPosition({3, 0, 0});
+  EXPECT_NEAR(r->DrawMatrix(0.25f)[3][0], 3, 1e-5);
+}
+
+TEST_F(SceneFrames, ParticlesBecomeCameraFacingQuads) {
+  Node* n = world->Add("Smoke");
+  auto* e = n->AddComponent<ParticleEmitter>();
+  e->emissionRate = 0;
+  e->burstCount = 0;
+  e->Emit(5);
+  builder->Build(*world->scene, 1, frame);
+  EXPECT_EQ(frame.quadVertices.size(), 20u);
+  ASSERT_EQ(frame.quadBatches.size(), 1u);
+  // The camera looks along +Z, so each quad lies in a plane of constant z.
+  for (const auto& v : frame.quadVertices) EXPECT_NEAR(v.position.z, frame.quadVertices[0].position.z, 0.5f);
+  e->Simulate(10);
+  EXPECT_EQ(e->particleCount(), 0) << "past their lifetime";
+}
+
+}  // namespace
