@@ -63,7 +63,8 @@ void RaiseRewardOnMainThread() {
 
 void SubscribeBridge(engine::AdNetwork& network) {
   // The queue is taken here, on the main thread, so the network's thread never
-  // has to find the engine.
+  // has to find the engine. Every activation refreshes it, and the app
+  // destroys the network before the engine, so it never outlives its queue.
   engine::MainThreadQueue* mainThread = &engine::TheEngine().mainThread();
   engine::AdNetwork* net = &network;
   network.Subscribe(&kBridgeOwner,

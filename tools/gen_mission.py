@@ -14,7 +14,13 @@ import os
 
 # Targets per level: the kills term of each level's row.
 TARGETS_PER_LEVEL = [2, 3, 3, 3, 4, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 10, 11, 12, 13, 14, 15, 16, 16]
-UNIFORMS = ["Uniform_Woodland", "Uniform_Desert", "Uniform_Urban", "Uniform_Arctic", "Uniform_Night"]
+UNIFORMS = [
+    "Materials/Uniform_Woodland",
+    "Materials/Uniform_Desert",
+    "Materials/Uniform_Urban",
+    "Materials/Uniform_Arctic",
+    "Materials/Uniform_Night",
+]
 MAP_HALF_SIZE = 100.0  # the map is 200 m across
 
 
@@ -206,10 +212,10 @@ def camera_rig():
                 "children": [{
                     "name": "Pistol",
                     "position": [0.25, -0.25, 0.5],
-                    "scale": [0.06, 0.12, 0.3],
+                    "scale": [0.06, 0.14, 0.3],
                     "components": [
                         {"type": "WeaponBehavior", "bulletsLeft": 12, "ammo": 48},
-                        {"type": "MeshRenderer", "mesh": "Box", "material": "Gun_Metal"},
+                        {"type": "MeshRenderer", "mesh": "Meshes/Pistol", "material": "Materials/Gun_Metal"},
                     ],
                 }],
             }],
@@ -286,14 +292,14 @@ def world(rng):
             "position": vec(x, h / 2, z),
             "rotation": vec(0, rng.range(0, 90), 0),
             "scale": vec(w, h, d),
-            "components": [{"type": "MeshRenderer", "mesh": "Box", "material": "Concrete"}],
+            "components": [{"type": "MeshRenderer", "mesh": "Box", "material": "Materials/Concrete"}],
         })
     return {
         "name": "World",
         "children": [{
             "name": "Ground",
             "scale": [2 * MAP_HALF_SIZE, 1, 2 * MAP_HALF_SIZE],
-            "components": [{"type": "MeshRenderer", "mesh": "Plane", "material": "Ground"}],
+            "components": [{"type": "MeshRenderer", "mesh": "Plane", "material": "Materials/Ground"}],
         }] + buildings,
     }
 

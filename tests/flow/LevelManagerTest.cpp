@@ -112,7 +112,7 @@ TEST(LevelManagerPlacement, UniformsAreDrawnPerTargetFromTheWorldGenerator) {
       const std::string body = Material(w, meshes + "Body");
       EXPECT_EQ(Material(w, meshes + "Arms"), body);
       EXPECT_EQ(Material(w, meshes + "Legs"), body);
-      EXPECT_EQ(Material(w, meshes + "Skin"), "Soldier_Skin");
+      EXPECT_EQ(Material(w, meshes + "Skin"), "Materials/Soldier_Skin");
       const auto& all = manager->soldierMaterials;
       EXPECT_NE(std::find(all.begin(), all.begin() + LevelManager::kUniformCount, body),
                 all.begin() + LevelManager::kUniformCount)
