@@ -429,6 +429,9 @@ void FPSRigidBodyWalker::FixedUpdate() {
   if (!jumping) UpdateLadderAndWater();
   if (player_ && !player_->invulnerable) UpdateDrowning(now);
   TestGround(now);
+  // Land on the step that found the ground, so the frame's jump rules see
+  // this landing's time and not the last one's.
+  if (grounded && falling) Land(now);
   TestSlope();
   limitStrafeSpeed = (std::fabs(inputX) > 0.5f && std::fabs(inputY) > 0.5f) ? diagonalStrafeAmt : 1;
   ApplyMovement();
@@ -518,7 +521,10 @@ void FPSRigidBodyWalker::UpdateGrounded(float now) {
   if (cameraControl_) cameraControl_->camSmoothSpeed = now < lastStepTime + 0.3f ? 0.12f : cameraSmoothSpeedAmt;
 
   airTimeState = true;
-  if (!falling) return;
+  if (falling) Land(now);
+}
+
+void FPSRigidBodyWalker::Land(float now) {
   fallingDistance = 0;
   landStartTime = now;
   // The ground test sees the floor a little before the capsule touches it;
@@ -547,8 +553,12 @@ void FPSRigidBodyWalker::TryStepUp(float now) {
   if (glm::length(dir) <= 0.01f) return;
   dir = glm::normalize(dir);
   const engine::Vec3 bottom = node().position() - kUp * (capsuleHeight() * 0.5f);
+  // The face is looked for low down: the capsule's round bottom meets an edge
+  // below 0.7 of its radius without the contact pushing it up, so a kerb
+  // lower than that must be seen here or it would stop the player.
   PlayerHit face;
-  if (!PlayerPhysics::Raycast(scene(), bottom + kUp * (0.7f * radius), dir, stepDist, clipMask, &face)) return;
+  const float faceHeight = std::min(0.7f * radius, stepHeight);
+  if (!PlayerPhysics::Raycast(scene(), bottom + kUp * faceHeight, dir, stepDist, clipMask, &face)) return;
   if (now <= lastStepTime + stepDelay || face.hasRigidBody) return;
   if (PlayerPhysics::Raycast(scene(), bottom + kUp * maxStepHeight, dir, stepDist, clipMask)) return;
   if (90 - SlopeAngle(face.normal) >= 5) return;  // only near-vertical faces are steps

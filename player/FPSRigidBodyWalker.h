@@ -70,6 +70,8 @@ class FPSRigidBodyWalker : public engine::Component {
   float holdBreathDuration = 15;
   float drownDamage = 7;
   int slopeLimit = 40;
+  // Step-ups: the highest point looked at, the height at which a step's face
+  // is looked for, the pause between lifts.
   float maxStepHeight = 0.8f, stepHeight = 0.17f, stepDelay = 0.1f;
   bool lowerMoveFriction = true;
   float verticalSpeedLimit = 9;
@@ -175,6 +177,7 @@ class FPSRigidBodyWalker : public engine::Component {
   void UpdateWeaponHiding();
   void UpdateAirborne(float now);
   void UpdateGrounded(float now);
+  void Land(float now);
   void TryStepUp(float now);
   void UpdateSprint(float now, float step);
   void UpdateSpeeds(float step);
