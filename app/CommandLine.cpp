@@ -31,6 +31,7 @@ const char* CommandLineHelp() {
          "  --seconds S           length of the headless demo in game seconds (default 20)\n"
          "  --touch               on-screen touch controls, as on a phone\n"
          "  --no-ads              no ad network\n"
+         "  --offscreen           headless, but draw every frame offscreen (for screenshot)\n"
          "  --size WxH            window size (default 1280x720)\n"
          "  --fullscreen          start in fullscreen\n"
          "  --no-vsync            do not wait for the display\n"
@@ -86,6 +87,9 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
       c.demoSeconds = f;
     } else if (a == "--touch") {
       c.touch = true;
+    } else if (a == "--offscreen") {
+      c.offscreen = true;
+      c.headless = true;
     } else if (a == "--no-ads") {
       c.noAds = true;
     } else if (a == "--size") {

@@ -17,6 +17,7 @@ struct CommandLine {
   float demoSeconds = 20;        // length of the headless demo
   bool touch = false;            // on-screen controls, as on a phone
   bool noAds = false;
+  bool offscreen = false;        // headless, but frames are drawn offscreen (screenshots)
   int width = 1280, height = 720;
   bool fullscreen = false;
   bool vsync = true;

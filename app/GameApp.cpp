@@ -1,5 +1,6 @@
 #include "app/GameApp.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -16,7 +17,10 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioServices.h"
 #include "engine/audio/ClipLibrary.h"
+#include "engine/core/Console.h"
 #include "engine/input/Input.h"
+#include "engine/input/SdlInput.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/nav/NavigationSystem.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsScene.h"
@@ -33,6 +37,8 @@ struct GameApp::Platform {
   std::unique_ptr<engine::AdNetwork> ads;
   std::unique_ptr<engine::AudioDevice> audio;
   std::unique_ptr<engine::ClipLibrary> clips;
+  std::unique_ptr<engine::RenderDevice> render;
+  std::unique_ptr<engine::SdlInput> sdlInput;
   engine::LocalAdNetwork* localAds = nullptr;  // when ticked by the loop
 };
 
@@ -140,7 +146,30 @@ int GameApp::Run() {
   return RunHeadless();
 }
 
-int GameApp::RunHeadless() { return cmd_.exec.empty() ? RunDemo() : RunScript(); }
+int GameApp::RunHeadless() {
+  if (cmd_.offscreen) {
+    // Pictures without a window: every frame is drawn into an offscreen
+    // framebuffer so `screenshot` has something to save.
+    engine::RenderOptions o;
+    o.mode = engine::RenderMode::Offscreen;
+    o.width = cmd_.width;
+    o.height = cmd_.height;
+    o.contentDir = cmd_.contentDir;
+    std::string error;
+    platform_->render = engine::RenderDevice::Create(o, &error);
+    if (!platform_->render) {
+      engine::Log::Error("longshot: no offscreen picture: " + error);
+      return 2;
+    }
+    engine_->SetService<engine::RenderDevice>(platform_->render.get());
+    platform_->input.SetScreenSize(platform_->render->size());
+    engine_->afterFrame = [this](float alpha) {
+      platform_->render->RenderFrame(engine_->activeScene(), alpha);
+      platform_->render->Present();
+    };
+  }
+  return cmd_.exec.empty() ? RunDemo() : RunScript();
+}
 
 int GameApp::RunScript() {
   engine::ScriptRunner script;
@@ -200,6 +229,79 @@ int GameApp::RunDemo() {
 }
 
 int GameApp::RunWindowed() {
-  engine::Log::Warning("longshot: the window is not available in this build; running the headless demo");
-  return RunDemo();
+  engine::RenderOptions o;
+  o.mode = engine::RenderMode::Windowed;
+  o.width = cmd_.width;
+  o.height = cmd_.height;
+  o.fullscreen = cmd_.fullscreen;
+  o.vsync = cmd_.vsync;
+  o.frameCap = cmd_.fpsCap;
+  o.contentDir = cmd_.contentDir;
+  std::string error;
+  platform_->render = engine::RenderDevice::Create(o, &error);
+  if (!platform_->render) {
+    engine::Log::Warning("longshot: no window (" + error + "); running the headless demo instead");
+    return RunDemo();
+  }
+  engine::RenderDevice& device = *platform_->render;
+  engine::Log::Info("longshot: " + device.description());
+  windowed_ = true;
+  engine_->SetService<engine::RenderDevice>(&device);
+  auto& input = platform_->input;
+  platform_->sdlInput = std::make_unique<engine::SdlInput>(input);
+  platform_->sdlInput->Start();
+  engine::SetPlatform(engine::ChoosePlatform(cmd_.touch, engine::SdlTouchScreenPresent()));
+  input.SetScreenSize(device.size());
+  device.SetTouchControls(engine::IsTouchPlatform() ? &input.touch() : nullptr);
+
+  std::vector<std::string> consoleLines;
+  std::string consoleInput;
+  bool consoleOpen = false;
+  engine_->beforeFrame = [&] {
+    input.BeginFrame();
+    device.PollEvents([&](const void* ev, bool takenByUI) {
+      if (!takenByUI) platform_->sdlInput->HandleEvent(ev);
+    });
+    input.Update(engine_->clock().unscaledDeltaTime);
+    if (input.GetButtonDown("Fullscreen")) device.SetFullscreen(!device.fullscreen());
+    if (input.GetButtonDown("Console")) {
+      consoleOpen = !consoleOpen;
+      consoleInput.clear();
+      input.ReleaseAll();
+      return;
+    }
+    if (!consoleOpen) return;
+    for (char ch : input.text())
+      if (ch != '`' && ch >= ' ') consoleInput += ch;
+    if (input.GetKeyDown("backspace") && !consoleInput.empty()) consoleInput.pop_back();
+    if (input.GetKeyDown("return")) {
+      consoleLines.push_back("> " + consoleInput);
+      auto r = engine::Console::Execute(consoleInput, [&](const std::string& s) { consoleLines.push_back(s); });
+      if (!r.ok) consoleLines.push_back("<color=red>" + r.error + "</color>");
+      if (r.quit) engine_->Quit();
+      consoleInput.clear();
+      if (consoleLines.size() > 12) consoleLines.erase(consoleLines.begin(), consoleLines.end() - 12);
+    }
+    // While the console is open, typing does not steer the player.
+    input.ReleaseAll();
+  };
+  engine_->afterFrame = [&](float alpha) {
+    device.RenderFrame(engine_->activeScene(), alpha);
+    if (consoleOpen) device.DrawConsoleOverlay(consoleLines, consoleInput);
+    device.Present();
+  };
+
+  // Until the menus are built the window opens on the mission.
+  const int scene = cmd_.startScene >= 0 ? cmd_.startScene : 1;
+  if (!engine_->LoadSceneNow(scene)) return 2;
+  auto last = std::chrono::steady_clock::now();
+  while (!engine_->quitRequested() && !device.quitRequested()) {
+    const auto now = std::chrono::steady_clock::now();
+    const float dt = std::chrono::duration<float>(now - last).count();
+    last = now;
+    engine_->Frame(dt);
+  }
+  engine_->beforeFrame = nullptr;
+  engine_->afterFrame = nullptr;
+  return 0;
 }
