@@ -97,7 +97,6 @@ concept HasReflect = requires(T t, FieldVisitor& v) { t.Reflect(v); };
 template <class T>
 void FieldVisitor::Field(const char* name, T& value) {
   if constexpr (detail::IsVector<T>::value) {
-    using E = typename detail::IsVector<T>::Element;
     Visit(name, ArraySlot{[&value] { return value.size(); }, [&value](size_t n) { value.resize(n); },
                           [&value](size_t i, FieldVisitor& v) {
                             std::string elementName = std::to_string(i);
