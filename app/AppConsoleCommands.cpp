@@ -1,9 +1,44 @@
 // Console commands that need the app's platform services.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
 #include "engine/core/Console.h"
 #include "engine/core/Engine.h"
 #include "engine/render/RenderDevice.h"
 
 namespace {
+
+engine::QueryResult Region(const engine::Args& a, bool mean) {
+  auto* device = engine::TheEngine().Service<engine::RenderDevice>();
+  if (!device || !device->drawing()) return engine::QueryResult::Fail("nothing is drawn in this run (use --offscreen)");
+  int r[4];
+  for (int i = 0; i < 4; ++i) {
+    char* end;
+    r[i] = int(std::strtol(a[i].c_str(), &end, 10));
+    if (a[i].empty() || *end) return engine::QueryResult::Fail("expected whole pixels, got \"" + a[i] + "\"");
+  }
+  std::vector<uint8_t> rgba;
+  int w = 0, h = 0;
+  if (!device->ReadPixels(rgba, w, h)) return engine::QueryResult::Fail("the frame could not be read");
+  if (r[0] < 0 || r[1] < 0 || r[2] <= 0 || r[3] <= 0 || r[0] + r[2] > w || r[1] + r[3] > h)
+    return engine::QueryResult::Fail("the rectangle lies outside the " + std::to_string(w) + "x" + std::to_string(h) +
+                                     " frame");
+  double sum[3] = {0, 0, 0};
+  int brightest = 0;
+  for (int y = r[1]; y < r[1] + r[3]; ++y)
+    for (int x = r[0]; x < r[0] + r[2]; ++x) {
+      const uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+      for (int c = 0; c < 3; ++c) sum[c] += p[c];
+      brightest = std::max(brightest, int(0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2] + 0.5));
+    }
+  if (!mean) return engine::QueryResult::Value(std::to_string(brightest));
+  const double n = double(r[2]) * r[3];
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%d,%d,%d", int(sum[0] / n + 0.5), int(sum[1] / n + 0.5), int(sum[2] / n + 0.5));
+  return engine::QueryResult::Value(buf);
+}
 
 const bool registered = [] {
   engine::Console::Register("screenshot", 1, 1, "screenshot FILE.png (needs a window or --offscreen)",
@@ -16,6 +51,12 @@ const bool registered = [] {
                               if (!device->Screenshot(a[0], &error)) return engine::CommandResult::Fail(error);
                               return engine::CommandResult::Ok();
                             });
+  // Pictures as data: the brightest pixel (0..255 luminance) and the mean
+  // colour of a rectangle of the last drawn frame, top-left origin.
+  engine::Console::RegisterQuery("brightest", 4, 4, "brightest X Y W H (max luminance in the last frame)",
+                                 [](const engine::Args& a) { return Region(a, false); });
+  engine::Console::RegisterQuery("meancolor", 4, 4, "meancolor X Y W H (mean r,g,b of the last frame)",
+                                 [](const engine::Args& a) { return Region(a, true); });
   return true;
 }();
 

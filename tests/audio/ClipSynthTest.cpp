@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -82,7 +83,10 @@ TEST(ClipSynth, SoundsHaveTheirCharacter) {
 class ClipLibraryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    content = std::filesystem::temp_directory_path() / "longshot_cliplib_test";
+    // One folder per test process: ctest runs these cases in parallel.
+    content = std::filesystem::temp_directory_path() /
+              ("longshot_cliplib_test_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(content);
     std::filesystem::create_directories(content / "sounds");
   }

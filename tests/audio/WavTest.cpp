@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -136,7 +137,7 @@ TEST(Wav, BrokenFilesAreRejectedWithTheReason) {
 }
 
 TEST(Wav, LoadingNamesTheFile) {
-  auto dir = std::filesystem::temp_directory_path() / "longshot_wav_test";
+  auto dir = std::filesystem::temp_directory_path() / ("longshot_wav_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   auto bytes = EncodeWav(*audiotest::Tone(0.01f));
   {
