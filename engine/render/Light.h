@@ -2,7 +2,8 @@
 // A light. A directional light (the sun) shines along its node's forward;
 // point lights fall off to nothing at `range`; spot lights also narrow to a
 // cone of `spotAngle` degrees around their forward. The renderer uses the
-// brightest directional light and up to eight of the nearest others.
+// brightest directional light and up to eight of the nearest others. A
+// scene with no directional light at all gets a default sun.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 

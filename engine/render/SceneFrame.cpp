@@ -168,6 +168,13 @@ void SceneFrameBuilder::PickLights(const Scene& scene, CameraPass& pass) {
       others.push_back({d, l});
     }
   }
+  if (bestSun < 0) {
+    // A scene without a sun is an unfinished one, not a night level (those
+    // set a dim light): light it from high in the south-west so its shapes
+    // still read.
+    pass.lights.sunDirection = glm::normalize(Vec3(0.35f, -1.0f, 0.45f));
+    pass.lights.sunColor = Vec3(0.85f, 0.82f, 0.76f);
+  }
   std::sort(others.begin(), others.end(), [](auto& a, auto& b) { return a.distance < b.distance; });
   FrameLights& fl = pass.lights;
   for (const auto& c : others) {
