@@ -103,21 +103,9 @@ Node* Scene::FindWithTag(std::string_view tag) const {
 void Scene::Begin() {
   if (begun_) return;
   begun_ = true;
-  for (auto& r : roots_) r->UpdateActiveInHierarchy(true);
-  // Awake and OnEnable in file order; index loops because Awake may create.
-  std::vector<Node*> order;
   for (size_t i = 0; i < roots_.size(); ++i) {
-    std::vector<Node*> stack{roots_[i].get()};
-    while (!stack.empty()) {
-      Node* n = stack.back();
-      stack.pop_back();
-      order.push_back(n);
-      for (int c = n->childCount() - 1; c >= 0; --c) stack.push_back(n->child(c));
-    }
-  }
-  for (Node* n : order) {
-    if (!n->activeInHierarchy()) continue;
-    for (size_t c = 0; c < n->components_.size(); ++c) ActivateComponent(n->components_[c].get());
+    roots_[i]->UpdateActiveInHierarchy(true);
+    AwakenSubtree(roots_[i].get());
   }
 }
 
@@ -125,7 +113,13 @@ void Scene::ResumeCallbacks(Node* loadedRoot) {
   begun_ = true;
   if (!loadedRoot) return;
   loadedRoot->UpdateActiveInHierarchy(loadedRoot->parent_ ? loadedRoot->parent_->activeInHierarchy_ : true);
-  std::vector<Node*> stack{loadedRoot};
+  AwakenSubtree(loadedRoot);
+}
+
+void Scene::AwakenSubtree(Node* root) {
+  // Awake and OnEnable in file order. The order is fixed before any callback
+  // runs, because Awake may create nodes (those wake on their own).
+  std::vector<Node*> stack{root};
   std::vector<Node*> order;
   while (!stack.empty()) {
     Node* n = stack.back();

@@ -120,6 +120,7 @@ class Scene {
   };
   void Call(Component* c, void (Component::*fn)(), const char* phase);
   void DestroyNodeNow(Node* node);
+  void AwakenSubtree(Node* root);
   void DestroyComponentNow(Component* c);
   void Unlist(Component* c);
   void ResumeEntry(SequenceEntry& e, const Clock& clock);

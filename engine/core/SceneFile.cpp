@@ -315,15 +315,7 @@ class JsonFieldReader : public FieldVisitor {
       return;
     }
     Expect(v.is_string(), f, "a node path");
-    std::string path = v.get<std::string>();
-    Loader& L = L_;
-    Node* holder = holder_;
-    Origin o = o_;
-    L_.deferred_.push_back([&L, p, path, holder, o, f] {
-      Node* target = L.ResolvePath(path, holder, o);
-      if (!target) L.Fail(o, holder, f, "path \"" + path + "\" names no node");
-      p->Reset(target);
-    });
+    ResolveLater(v.get<std::string>(), f, [p](Node* target) { p->Reset(target); });
   }
   void ReadInto(const json& v, const std::string& f, ComponentSlot slot) {
     if (v.is_null()) {
@@ -331,13 +323,10 @@ class JsonFieldReader : public FieldVisitor {
       return;
     }
     Expect(v.is_string(), f, "a node path");
-    std::string path = v.get<std::string>();
     Loader& L = L_;
     Node* holder = holder_;
     Origin o = o_;
-    L_.deferred_.push_back([&L, slot, path, holder, o, f] {
-      Node* target = L.ResolvePath(path, holder, o);
-      if (!target) L.Fail(o, holder, f, "path \"" + path + "\" names no node");
+    ResolveLater(v.get<std::string>(), f, [&L, slot, holder, o, f](Node* target) {
       for (auto& c : target->components())
         if (slot.assign(slot.ref, c.get())) return;
       L.Fail(o, holder, f, "node " + target->Path() + " has no " + slot.typeName);
@@ -402,20 +391,30 @@ class JsonFieldReader : public FieldVisitor {
     }
     // Targets resolve once the tree exists; entries are stable by index.
     for (size_t i = 0; i < v.size(); ++i) {
-      std::string path = v[i]["target"].is_string() ? v[i]["target"].get<std::string>() : "";
+      Expect(v[i]["target"].is_string(), f + "[" + std::to_string(i) + "].target", "a node path");
       Loader& L = L_;
       Node* holder = holder_;
       Origin o = o_;
       std::string ef = f + "[" + std::to_string(i) + "].target";
       std::string component = list->entries()[i].component;
-      L_.deferred_.push_back([&L, list, i, path, holder, o, ef, component] {
-        Node* target = L.ResolvePath(path, holder, o);
-        if (!target) L.Fail(o, holder, ef, "path \"" + path + "\" names no node");
+      ResolveLater(v[i]["target"].get<std::string>(), ef, [&L, list, i, holder, o, ef, component](Node* target) {
         if (!component.empty() && !target->GetComponentByTypeName(component))
           L.Fail(o, holder, ef, "node " + target->Path() + " has no " + component);
         list->entries()[i].target.Reset(target);
       });
     }
+  }
+
+  // References resolve once the whole tree exists, so they may point forward.
+  void ResolveLater(std::string path, std::string field, std::function<void(Node*)> assign) {
+    Loader& L = L_;
+    Node* holder = holder_;
+    Origin o = o_;
+    L_.deferred_.push_back([&L, path = std::move(path), field = std::move(field), holder, o, assign = std::move(assign)] {
+      Node* target = L.ResolvePath(path, holder, o);
+      if (!target) L.Fail(o, holder, field, "path \"" + path + "\" names no node");
+      assign(target);
+    });
   }
 
   // Array elements arrive through Field("0", element): read that one value.
