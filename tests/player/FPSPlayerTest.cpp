@@ -23,7 +23,8 @@ TEST(FPSPlayer, StartsTheClockAtFullSpeedAndLinksThePlayerParts) {
   EXPECT_EQ(w.player->FPSWalkerComponent.get(), w.walker);
   EXPECT_EQ(w.player->MouseLookComponent.get(), w.look);
   EXPECT_EQ(w.player->CameraControlComponent.get(), w.camera);
-  EXPECT_EQ(w.player->node().parent(), nullptr) << "the prefab's root is removed";
+  EXPECT_EQ(w.player->node().parent(), nullptr);
+  EXPECT_EQ(w.look->node().parent(), nullptr) << "the rig is a scene object of its own";
 }
 
 TEST(FPSPlayer, DamageLowersHitPointsAndColoursTheReadout) {

@@ -68,8 +68,7 @@ struct PlayerWorld {
     if (!engine::LoadSceneText(text, "scenes/player_test.json", *s, &error))
       engine::Log::Error("player test scene: " + error.ToString());
     scene = engine->SetScene(std::move(s));
-    engine::Node* p = scene->Find("/#1/Player");
-    if (!p) p = scene->FindByName("Player");
+    engine::Node* p = scene->FindByName("Player");
     player = p->GetComponent<FPSPlayer>();
     walker = p->GetComponent<FPSRigidBodyWalker>();
     controls = p->GetComponent<InputControl>();
