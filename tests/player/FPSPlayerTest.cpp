@@ -23,8 +23,19 @@ TEST(FPSPlayer, StartsTheClockAtFullSpeedAndLinksThePlayerParts) {
   EXPECT_EQ(w.player->FPSWalkerComponent.get(), w.walker);
   EXPECT_EQ(w.player->MouseLookComponent.get(), w.look);
   EXPECT_EQ(w.player->CameraControlComponent.get(), w.camera);
+  EXPECT_FALSE(w.look->node().IsDescendantOf(&w.player->node())) << "the rig does not ride the body";
+}
+
+TEST(FPSPlayer, WithRemoveParentRootThePlayerPartsBecomeRootsAtStart) {
+  PlayerWorld w("", {0, 0, 0},
+                R"(, "overrides": { "Player": { "components": [ { "type": "FPSPlayer", "removeParentRoot": true } ] } })");
+  w.Frames(1);
   EXPECT_EQ(w.player->node().parent(), nullptr);
-  EXPECT_EQ(w.look->node().parent(), nullptr) << "the rig is a scene object of its own";
+  EXPECT_EQ(w.look->node().parent(), nullptr);
+  EXPECT_TRUE(w.scene->Find("/Player"));
+  EXPECT_TRUE(w.scene->Find("/Camera Rig/Main Camera"));
+  w.Frames(1);
+  EXPECT_FALSE(w.scene->Find("/Player Root")) << "the emptied root is destroyed";
 }
 
 TEST(FPSPlayer, DamageLowersHitPointsAndColoursTheReadout) {

@@ -46,7 +46,9 @@ struct PlayerWorld {
 
   // `geometry`: scene nodes (each followed by a comma) besides the 200 m
   // ground slab whose top is at y = 0. The player's feet start at `feet`.
-  explicit PlayerWorld(const std::string& geometry = "", engine::Vec3 feet = {0, 0, 0}) {
+  // `instance`: extra keys for the prefab instance (",\"overrides\": {...}").
+  explicit PlayerWorld(const std::string& geometry = "", engine::Vec3 feet = {0, 0, 0},
+                       const std::string& instance = "") {
     engine::SetPlatform(engine::Platform::EditorWindows);
     engine::Engine::Options o;
     o.contentDir = LONGSHOT_CONTENT_DIR;
@@ -59,8 +61,8 @@ struct PlayerWorld {
       input.Update(engine->clock().unscaledDeltaTime);
     };
     char prefab[256];
-    std::snprintf(prefab, sizeof prefab, R"({ "prefab": "prefabs/Player.json", "position": [%g, %g, %g] })", feet.x,
-                  feet.y + 1, feet.z);
+    std::snprintf(prefab, sizeof prefab, R"({ "prefab": "prefabs/Player.json", "position": [%g, %g, %g] %s})",
+                  feet.x, feet.y + 1, feet.z, instance.c_str());
     const std::string text = R"({ "nodes": [ )" + Box("Ground", {0, -2, 0}, {200, 4, 200}) + geometry + prefab + "] }";
     auto s = std::make_unique<engine::Scene>("player test", 1);
     engine::PhysicsScene::Of(*s);
