@@ -2,7 +2,8 @@
 """Writes content/scenes/mission.json, the one mission scene that holds all 24
 levels: a start point per level, a group of target soldiers per level (the
 kills term's number of them) with a patrol route each, the HUD with its result
-and pause panels, the player and the ad service.
+and pause panels, the ad service, and the shared map and player prefabs.
+Start points and waypoints keep clear of the map's walls, crates and pond.
 
 Deterministic: the layout comes from a fixed-seed generator of our own, so the
 same script always writes the same file. The output is committed; run this
@@ -21,7 +22,8 @@ UNIFORMS = [
     "Materials/Uniform_Arctic",
     "Materials/Uniform_Night",
 ]
-MAP_HALF_SIZE = 100.0  # the map is 200 m across
+MAP_HALF_SIZE = 100.0  # the map is 200 m across, walled (content/prefabs/MissionMap.json)
+PLAYER_CENTRE_HEIGHT = 1.0  # the player's capsule is 2 m tall
 
 
 class Lcg:
@@ -131,9 +133,6 @@ def hud():
         text_node("Level", top_right, [-140, -40], [220, 48], "Level 1", 32),
         text_node("Bullets", bottom_right, [-140, 60], [220, 48], "0/0", 36),
         text_node("Reward", [0.5, 0.5], [0, 0], [400, 60], "+ TARGET DOWN", 40, active=False),
-        # The player's red hit flash over the whole screen.
-        {"name": "PainFade", "active": False,
-         "components": [stretch(), {"type": "Image", "color": "#C0000000", "raycastTarget": False}, {"type": "PainFade"}]},
         {
             "name": "Controls",
             "components": [stretch()],
@@ -163,9 +162,9 @@ def hud():
                 "level": "Level",
                 "bullets": "Bullets",
                 "healthImage": "HealthImage",
-                "fpsPlayer": "/Player",
+                "fpsPlayer": "/Player Root/Player",
                 "levelManager": "/LevelManager",
-                "playerWeapons": "/Camera Rig/Main Camera/Weapons",
+                "playerWeapons": "/Player Root/Camera Rig/Main Camera/Weapons",
                 "gamePause": "GamePause",
                 "reward": "Reward",
             },
@@ -175,63 +174,102 @@ def hud():
 
 
 def player():
-    """The player's body; the controller moves it onto the level's start point.
-    Movement and physics belong to the player module, which extends this."""
+    """The player prefab (body, camera rig, the player's own HUD). The
+    controller moves the body onto the level's start point; the view control
+    turns the rig from the start point's orientation."""
     return {
-        "name": "Player",
-        "tag": "Player",
-        "layer": 11,
-        "position": [0, 0, 0],
-        "components": [
-            {"type": "FPSPlayer", "hitPoints": 100, "maximumHitPoints": 100, "painFadeObj": "/HUD/PainFade"},
-            {"type": "InputControl"},
-        ],
-    }
-
-
-def camera_rig():
-    """The view: a rig of its own that the camera control keeps at the
-    player's eye and the view control turns (from the start point's
-    orientation, which the controller writes into it); the weapons hang
-    under the main camera."""
-    return {
-        "name": "Camera Rig",
-        "position": [0, 1.6, 0],
-        "components": [{"type": "SmoothMouseLook", "playerObj": "/Player"}],
-        "children": [{
-            "name": "Main Camera",
-            "tag": "MainCamera",
-            "components": [
-                {"type": "Camera"},
-                {"type": "AudioListener"},
-                {"type": "CameraControl", "playerObj": "/Player", "weaponObj": "Weapons"},
-            ],
-            "children": [{
-                "name": "Weapons",
+        "prefab": "prefabs/Player.json",
+        "overrides": {
+            "Camera Rig/Main Camera/Weapons": {
                 "components": [{"type": "PlayerWeapons", "CurrentWeaponBehaviorComponent": "Pistol"}],
-                "children": [{
-                    "name": "Pistol",
-                    "position": [0.25, -0.25, 0.5],
-                    "scale": [0.06, 0.14, 0.3],
-                    "components": [
-                        {"type": "WeaponBehavior", "bulletsLeft": 12, "ammo": 48},
-                        {"type": "MeshRenderer", "mesh": "Meshes/Pistol", "material": "Materials/Gun_Metal"},
-                    ],
-                }],
-            }],
-        }],
+            },
+        },
     }
 
 
-def start_points(rng):
+# --- where people may stand ---
+
+def euler_matrix(e):
+    """Rotation for Euler degrees applied Z, then X, then Y (the engine's order)."""
+    x, y, z = (math.radians(v) for v in e)
+    cx, sx, cy, sy, cz, sz = math.cos(x), math.sin(x), math.cos(y), math.sin(y), math.cos(z), math.sin(z)
+    rz = [[cz, -sz, 0], [sz, cz, 0], [0, 0, 1]]
+    rx = [[1, 0, 0], [0, cx, -sx], [0, sx, cx]]
+    ry = [[cy, 0, sy], [0, 1, 0], [-sy, 0, cy]]
+    mul = lambda a, b: [[sum(a[i][k] * b[k][j] for k in range(3)) for j in range(3)] for i in range(3)]
+    return mul(ry, mul(rx, rz))
+
+
+def box_bounds(node):
+    """World-axis bounds (min, max) of a unit box scaled, rotated and placed by
+    the node's own transform (the map's groups carry none)."""
+    pos = node.get("position", [0, 0, 0])
+    scale = node.get("scale", [1, 1, 1])
+    m = euler_matrix(node.get("rotation", [0, 0, 0]))
+    lo, hi = [1e9] * 3, [-1e9] * 3
+    for cx in (-0.5, 0.5):
+        for cy in (-0.5, 0.5):
+            for cz in (-0.5, 0.5):
+                c = (cx * scale[0], cy * scale[1], cz * scale[2])
+                w = [pos[i] + sum(m[i][k] * c[k] for k in range(3)) for i in range(3)]
+                lo = [min(lo[i], w[i]) for i in range(3)]
+                hi = [max(hi[i], w[i]) for i in range(3)]
+    return lo, hi
+
+
+class MapFootprint:
+    """The shared map's floor and what stands on it, read from its prefab, so
+    no start point or waypoint lands in a wall, a crate or the pond."""
+
+    MARGIN = 1.5  # clearance from any obstacle, metres
+
+    def __init__(self, prefab_path):
+        with open(prefab_path) as f:
+            root = json.load(f)["nodes"][0]
+        self.floors, self.obstacles = [], []
+        for group in root.get("children", []):
+            for node in self._boxes(group):
+                lo, hi = box_bounds(node)
+                if group["name"] == "Ground":
+                    self.floors.append((lo, hi))
+                elif hi[1] > 0.05:  # anything standing above the floor; the pond's bed lies below it
+                    self.obstacles.append((lo, hi))
+
+    def _boxes(self, node):
+        if any(c["type"] == "BoxCollider" for c in node.get("components", [])):
+            yield node
+        for child in node.get("children", []):
+            yield from self._boxes(child)
+
+    def walkable(self, x, z):
+        on_floor = any(lo[0] <= x <= hi[0] and lo[2] <= z <= hi[2] and abs(hi[1]) < 0.01
+                       for lo, hi in self.floors)
+        if not on_floor:
+            return False
+        m = self.MARGIN
+        return not any(lo[0] - m <= x <= hi[0] + m and lo[2] - m <= z <= hi[2] + m for lo, hi in self.obstacles)
+
+
+def find_spot(rng, footprint, propose, tries=200):
+    """The first proposed (x, z) that is walkable and inside the map."""
+    for _ in range(tries):
+        x, z = propose()
+        inside = abs(x) < MAP_HALF_SIZE - 3 and abs(z) < MAP_HALF_SIZE - 3
+        if inside and footprint.walkable(x, z):
+            return x, z
+    raise SystemExit("gen_mission: no free spot found; the map may be too crowded")
+
+
+def start_points(rng, footprint):
     """24 points on a jittered 5 x 5 grid over the map (the centre cell is left
     to the town square), each facing roughly toward where its targets stand."""
     cells = [(i, j) for j in range(5) for i in range(5) if (i, j) != (2, 2)][:24]
     points = []
     step = 2 * MAP_HALF_SIZE / 5
     for level, (i, j) in enumerate(cells, start=1):
-        x = -MAP_HALF_SIZE + step * (i + 0.5) + rng.range(-8, 8)
-        z = -MAP_HALF_SIZE + step * (j + 0.5) + rng.range(-8, 8)
+        cx = -MAP_HALF_SIZE + step * (i + 0.5)
+        cz = -MAP_HALF_SIZE + step * (j + 0.5)
+        x, z = find_spot(rng, footprint, lambda: (cx + rng.range(-12, 12), cz + rng.range(-12, 12)))
         # Toward the map's centre, turned a little either way, so targets lie
         # inside the map and each level opens on a different view.
         yaw = math.degrees(math.atan2(-x, -z)) + rng.range(-35, 35)
@@ -239,25 +277,28 @@ def start_points(rng):
     return points
 
 
-def routes_for_level(rng, point, count):
+def routes_for_level(rng, footprint, point, count):
     """One patrol route per target: the first waypoint is where the target
     stands, 20-45 m ahead of the start point, and the route loops a few metres
     around it."""
     x0, z0 = point["pos"]
     yaw = math.radians(point["yaw"])
-    routes = []
-    for t in range(count):
+
+    def ahead():
         spread = math.radians(rng.range(-40, 40))
         dist = rng.range(20, 45)
-        sx = x0 + math.sin(yaw + spread) * dist
-        sz = z0 + math.cos(yaw + spread) * dist
-        sx = max(-MAP_HALF_SIZE + 2, min(MAP_HALF_SIZE - 2, sx))
-        sz = max(-MAP_HALF_SIZE + 2, min(MAP_HALF_SIZE - 2, sz))
+        return x0 + math.sin(yaw + spread) * dist, z0 + math.cos(yaw + spread) * dist
+
+    routes = []
+    for t in range(count):
+        sx, sz = find_spot(rng, footprint, ahead)
         waypoints = [(sx, sz)]
         for k in range(int(rng.range(2, 4.999))):
-            a = rng.range(0, 2 * math.pi)
-            d = rng.range(4, 9)
-            waypoints.append((sx + math.cos(a) * d, sz + math.sin(a) * d))
+            def around():
+                a = rng.range(0, 2 * math.pi)
+                d = rng.range(4, 9)
+                return sx + math.cos(a) * d, sz + math.sin(a) * d
+            waypoints.append(find_spot(rng, footprint, around))
         routes.append(waypoints)
     return routes
 
@@ -282,40 +323,21 @@ def target_node(level, target, index_in_level):
     return node
 
 
-def world(rng):
-    buildings = []
-    for b in range(18):
-        x, z = rng.range(-85, 85), rng.range(-85, 85)
-        w, h, d = rng.range(6, 14), rng.range(4, 12), rng.range(6, 14)
-        buildings.append({
-            "name": "Building %d" % (b + 1),
-            "position": vec(x, h / 2, z),
-            "rotation": vec(0, rng.range(0, 90), 0),
-            "scale": vec(w, h, d),
-            "components": [{"type": "MeshRenderer", "mesh": "Box", "material": "Materials/Concrete"}],
-        })
-    return {
-        "name": "World",
-        "children": [{
-            "name": "Ground",
-            "scale": [2 * MAP_HALF_SIZE, 1, 2 * MAP_HALF_SIZE],
-            "components": [{"type": "MeshRenderer", "mesh": "Plane", "material": "Materials/Ground"}],
-        }] + buildings,
-    }
-
-
-def build():
+def build(root):
     rng = Lcg(20240607)
-    points = start_points(rng)
+    footprint = MapFootprint(os.path.join(root, "content", "prefabs", "MissionMap.json"))
+    points = start_points(rng, footprint)
     point_nodes = []
     route_nodes = []
     group_nodes = []
     for point, count in zip(points, TARGETS_PER_LEVEL):
         level = point["level"]
         x, z = point["pos"]
-        point_nodes.append({"name": "Start %d" % level, "position": vec(x, 0, z), "rotation": vec(0, point["yaw"], 0)})
+        # At the height of the player body's centre: its feet touch the floor.
+        point_nodes.append({"name": "Start %d" % level, "position": vec(x, PLAYER_CENTRE_HEIGHT, z),
+                            "rotation": vec(0, point["yaw"], 0)})
         targets = []
-        for t, waypoints in enumerate(routes_for_level(rng, point, count), start=1):
+        for t, waypoints in enumerate(routes_for_level(rng, footprint, point, count), start=1):
             route_nodes.append({
                 "name": route_name(level, t),
                 "components": [{"type": "WaypointGroup"}],
@@ -331,8 +353,8 @@ def build():
         "name": "LevelManager",
         "components": [{
             "type": "LevelManager",
-            "player": "/Player",
-            "smoothMouseLook": "/Camera Rig",
+            "player": "/Player Root/Player",
+            "smoothMouseLook": "/Player Root/Camera Rig",
             "playerPoints": "/PlayerPoints",
             "wayPoints": "/WayPoints",
             "soldierMaterials": UNIFORMS,
@@ -346,9 +368,8 @@ def build():
         "children": group_nodes,
     }
     return {"nodes": [
-        world(rng),
+        {"prefab": "prefabs/MissionMap.json"},
         player(),
-        camera_rig(),
         hud(),
         {"name": "PlayerPoints", "children": point_nodes},
         {"name": "WayPoints", "children": route_nodes},
@@ -360,7 +381,7 @@ def build():
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     out = os.path.join(root, "content", "scenes", "mission.json")
-    scene = build()
+    scene = build(root)
     assert sum(TARGETS_PER_LEVEL) == 191 and len(TARGETS_PER_LEVEL) == 24
     with open(out, "w") as f:
         json.dump(scene, f, indent=1)

@@ -89,7 +89,7 @@ TEST_P(GameUIHealthOnScene, TextAndBar) {
   const HealthCase& c = GetParam();
   MissionWorld w;
   ASSERT_TRUE(w.Load(3));
-  w.Get<FPSPlayer>("/Player")->hitPoints = c.hitPoints;
+  w.Get<FPSPlayer>("/Player Root/Player")->hitPoints = c.hitPoints;
   w.Frames(1);
   EXPECT_EQ(w.Text("/HUD/Health"), c.text);
   for (int s = 0; s < 5; ++s) {
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Readouts, GameUIHealthOnScene,
 TEST(GameUIHealth, AJumpTurnsOffOnlyTheSegmentOfTheNewHealth) {
   MissionWorld w;
   ASSERT_TRUE(w.Load(2));
-  auto* player = w.Get<FPSPlayer>("/Player");
+  auto* player = w.Get<FPSPlayer>("/Player Root/Player");
   player->ApplyDamage(55, nullptr, false);
   w.Frames(1);
   EXPECT_EQ(w.Text("/HUD/Health"), "45%");
@@ -125,7 +125,7 @@ TEST(GameUIHealth, AJumpTurnsOffOnlyTheSegmentOfTheNewHealth) {
 TEST(GameUIAmmo, FollowsTheCurrentWeapon) {
   MissionWorld w;
   ASSERT_TRUE(w.Load(1));
-  auto* pistol = w.Get<WeaponBehavior>("/Camera Rig/Main Camera/Weapons/Pistol");
+  auto* pistol = w.Get<WeaponBehavior>("/Player Root/Camera Rig/Main Camera/Weapons/Pistol");
   ASSERT_NE(pistol, nullptr);
   EXPECT_EQ(w.Text("/HUD/Bullets"), std::to_string(pistol->bulletsLeft) + "/" + std::to_string(pistol->ammo));
   pistol->bulletsLeft = 7;

@@ -93,11 +93,11 @@ TEST(LevelManagerPlacement, TheViewStartsFromTheStartPointsOrientation) {
   MissionWorld w;
   ASSERT_TRUE(w.Load(5));
   engine::Node* point = w.Find("/PlayerPoints/#4");
-  auto* look = w.Get<SmoothMouseLook>("/Camera Rig");
+  auto* look = w.Get<SmoothMouseLook>("/Player Root/Camera Rig");
   const engine::Quat expected = engine::EulerDegrees(point->eulerAngles());
   EXPECT_NEAR(std::abs(glm::dot(look->originalRotation, expected)), 1.0f, 1e-5f);
   EXPECT_NEAR(std::abs(glm::dot(look->originalRotation, point->rotation())), 1.0f, 1e-5f);
-  EXPECT_EQ(w.Find("/Player")->rotation(), engine::Quat(1, 0, 0, 0)) << "the player's own rotation is left alone";
+  EXPECT_EQ(w.Find("/Player Root/Player")->rotation(), engine::Quat(1, 0, 0, 0)) << "the player's own rotation is left alone";
 }
 
 TEST(LevelManagerPlacement, UniformsAreDrawnPerTargetFromTheWorldGenerator) {

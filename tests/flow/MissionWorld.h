@@ -42,6 +42,8 @@ class LogCapture {
   std::vector<std::pair<engine::LogLevel, std::string>> lines;
 };
 
+// The player prefab's body is "/Player Root/Player", its view
+// "/Player Root/Camera Rig".
 struct MissionWorld {
   std::unique_ptr<engine::Engine> engine;
 
