@@ -87,12 +87,13 @@ void SmoothMouseLook::Update() {
     else rotationY += lookY * sensitivityAmt * scale;
   }
   // A climb that would carry the view past its limit becomes part of the
-  // aim, so letting go of the trigger does not drop the view back.
-  if (maximumY - lookY * sensitivityAmt * scale < recoilY) {
+  // aim, so the view does not sink back when the climb settles. The headroom
+  // is what is left above this frame's aim.
+  if (maximumY - rotationY - lookY * sensitivityAmt * scale < recoilY) {
     rotationY += recoilY;
     recoilY = 0;
   }
-  if (maximumX - lookX * sensitivityAmt * scale < recoilX) {
+  if (maximumX - rotationX - lookX * sensitivityAmt * scale < recoilX) {
     rotationX += recoilX;
     recoilX = 0;
   }
