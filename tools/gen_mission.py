@@ -77,28 +77,38 @@ def gameui(method, arg=None):
     return entry
 
 
+def button_face(name, label, size):
+    """The on-screen buttons show their icon, with the label under it."""
+    return (
+        {"type": "Image", "sprite": "Graphics/GamePlay/" + name, "color": "#FFFFFFB0"},
+        [text_node("Label", [0.5, 0], [0, -12], [size[0] + 40, 24], label, 18)],
+    )
+
+
 def hold_button(name, anchor, pos, size, handler, label):
     """A button the flag follows: pressed true, released false."""
+    face, children = button_face(name, label, size)
     return {
         "name": name,
         "components": [
             rect(anchor, pos, size),
-            {"type": "Image", "color": "#FFFFFF40"},
+            face,
             {"type": "Button", "onPress": [gameui(handler, True)], "onRelease": [gameui(handler, False)]},
         ],
-        "children": [text_node("Label", [0.5, 0.5], [0, 0], size, label, 24)],
+        "children": children,
     }
 
 
 def tap_button(name, anchor, pos, size, events, label):
+    face, children = button_face(name, label, size)
     return {
         "name": name,
         "components": [
             rect(anchor, pos, size),
-            {"type": "Image", "color": "#FFFFFF40"},
+            face,
             {"type": "Button", "onClick": events},
         ],
-        "children": [text_node("Label", [0.5, 0.5], [0, 0], size, label, 24)],
+        "children": children,
     }
 
 
@@ -126,7 +136,8 @@ def hud():
     top_left, top, top_right = [0, 1], [0.5, 1], [1, 1]
     bottom_left, bottom_right = [0, 0], [1, 0]
     children = [
-        text_node("Time", top, [0, -40], [220, 56], "2:00", 40),
+        # Below the ad banner that holds the top of the screen.
+        text_node("Time", top, [0, -125], [220, 56], "2:00", 40),
         text_node("Health", bottom_left, [170, 60], [200, 48], "100%", 36),
         health_bar(),
         text_node("Targets", top_left, [140, -40], [220, 48], "0/4", 36),
@@ -135,7 +146,8 @@ def hud():
         text_node("Reward", [0.5, 0.5], [0, 0], [400, 60], "+ TARGET DOWN", 40, active=False),
         {
             "name": "Controls",
-            "components": [stretch()],
+            # Keyboard, mouse and pads need no on-screen buttons.
+            "components": [stretch(), {"type": "TouchOnly"}],
             "children": [
                 hold_button("Fire", bottom_right, [-150, 190], [150, 150], "OnFire", "FIRE"),
                 tap_button("Zoom", bottom_right, [-320, 130], [110, 110], [gameui("OnZoom")], "ZOOM"),

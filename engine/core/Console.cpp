@@ -271,9 +271,6 @@ CommandResult Execute(const std::string& line, const std::function<void(const st
   const Args args(words.begin() + 1, words.end());
   if (int(args.size()) < e.minArgs || (e.maxArgs >= 0 && int(args.size()) > e.maxArgs))
     return CommandResult::Fail("wrong number of arguments; usage: " + e.usage);
-  if (!TheEngine().activeScene() && words[0] != "load" && words[0] != "quit" && words[0] != "pref" &&
-      words[0] != "frames" && words[0] != "wait")
-    return CommandResult::Fail("no scene is loaded (use load N first)");
   if (e.query) {
     QueryResult q = e.query(args);
     if (!q.ok) return CommandResult::Fail(q.error);
@@ -293,7 +290,7 @@ std::vector<std::string> Usages() {
 Node* FindNode(const std::string& path, std::string* error) {
   Scene* s = TheEngine().activeScene();
   Node* n = s ? s->Find(path) : nullptr;
-  if (!n && error) *error = "path \"" + path + "\" names no node";
+  if (!n && error) *error = s ? "path \"" + path + "\" names no node" : "no scene is loaded (use load N first)";
   return n;
 }
 

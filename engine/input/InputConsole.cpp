@@ -4,6 +4,7 @@
 #include "engine/core/Console.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputSystem.h"
+#include "engine/input/Platform.h"
 
 namespace engine {
 namespace {
@@ -52,6 +53,16 @@ const bool registered = [] {
     InputSystem* input = TheInput(&error);
     if (!input) return QueryResult::Fail(error);
     return QueryResult::Value(std::to_string(input->GetAxis(a[0])));
+  });
+  // Takes effect for what is created from now on (load a scene after it).
+  Console::Register("platform", 1, 1, "platform desktop|touch", [](const Args& a) {
+    if (a[0] == "touch")
+      SetPlatform(Platform::Android);
+    else if (a[0] == "desktop")
+      SetPlatform(Platform::EditorWindows);
+    else
+      return CommandResult::Fail("expected desktop or touch, got \"" + a[0] + "\"");
+    return CommandResult::Ok();
   });
   return true;
 }();

@@ -3,6 +3,8 @@
 // mission scene.
 #include <gtest/gtest.h>
 
+#include "engine/input/Platform.h"
+
 #include <string>
 
 #include "MissionWorld.h"
@@ -183,6 +185,12 @@ TEST(GameUITouch, HandlersSetAndToggleTheFlags) {
 }
 
 TEST(GameUITouch, TheSceneButtonsDriveTheFlagsAndTogglesOutliveTheScene) {
+  // The on-screen buttons exist on touch platforms only.
+  struct TouchPlatform {
+    engine::Platform was = engine::GetPlatform();
+    TouchPlatform() { engine::SetPlatform(engine::Platform::Android); }
+    ~TouchPlatform() { engine::SetPlatform(was); }
+  } touch;
   MissionWorld w;
   ASSERT_TRUE(w.Load(1));
   auto button = [&](const char* name) { return w.Get<engine::Button>(std::string("/HUD/Controls/") + name); };
