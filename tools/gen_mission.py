@@ -79,10 +79,8 @@ def gameui(method, arg=None):
 
 def button_face(name, label, size):
     """The on-screen buttons show their icon, with the label under it."""
-    return (
-        {"type": "Image", "sprite": "Graphics/GamePlay/" + name, "color": "#FFFFFFB0"},
-        [text_node("Label", [0.5, 0], [0, -12], [size[0] + 40, 24], label, 18)],
-    )
+    labels = [text_node("Label", [0.5, 0], [0, -12], [size[0] + 40, 24], label, 18)] if label else []
+    return ({"type": "Image", "sprite": "Graphics/GamePlay/" + name, "color": "#FFFFFFB0"}, labels)
 
 
 def hold_button(name, anchor, pos, size, handler, label):
@@ -157,7 +155,7 @@ def hud():
                 tap_button("Sprint", bottom_left, [300, 240], [110, 110], [gameui("OnSprint")], "RUN"),
             ],
         },
-        tap_button("Pause", top_right, [-60, -110], [72, 72], [gameui("OnClick", "@sender")], "II"),
+        tap_button("Pause", top_right, [-60, -110], [72, 72], [gameui("OnClick", "@sender")], ""),
         panel("MissionSuccess", "MISSION COMPLETE", "#10301CE0"),
         panel("MissionFail", "MISSION FAILED", "#401010E0"),
         panel("GamePause", "PAUSED", "#101018E0"),
