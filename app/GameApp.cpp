@@ -244,7 +244,6 @@ int GameApp::RunWindowed() {
     return RunDemo();
   }
   engine::RenderDevice& device = *platform_->render;
-  engine::Log::Info("longshot: " + device.description());
   windowed_ = true;
   engine_->SetService<engine::RenderDevice>(&device);
   auto& input = platform_->input;
