@@ -398,6 +398,7 @@ void FPSRigidBodyWalker::FixedUpdate() {
   const float step = clock.fixedDeltaTime;
   weapon_.Rebind(player_ ? player_->WeaponBehaviorComponent.get() : nullptr);
 
+  CarryWithPlatform(step);
   const float r = capsuleCheckRadius;
   const engine::Vec3 origin = node().position();
   p1_ = origin;
@@ -795,7 +796,8 @@ void FPSRigidBodyWalker::ApplyMovement() {
   if (capsuleTooSteep && rayTooSteep && !climbing && !inWater) return;
   const engine::Vec3 local(inputXSmoothed * limitStrafeSpeed, 0, inputYSmoothed * limitStrafeSpeed);
   const engine::Vec3 wanted = node().TransformDirection(local) * speed * speedAmtX * speedAmtY * crouchSpeedAmt *
-                              proneSpeedAmt * zoomSpeedAmt;
+                              proneSpeedAmt * zoomSpeedAmt +
+                              engine::Vec3(platformVelocity_.x, 0, platformVelocity_.z);
   engine::Vec3 change = wanted - body_->velocity();
   const float limit = float(maxVelocityChange);
   change.x = std::clamp(change.x, -limit, limit);
@@ -850,6 +852,21 @@ void FPSRigidBodyWalker::ApplyGravity(float now, float step) {
   }
 }
 
+void FPSRigidBodyWalker::CarryWithPlatform(float step) {
+  // The body is simulated in world space, so hanging it under the platform
+  // alone would not move it: the platform's own velocity is added to what
+  // the player wants, so standing still on it means riding along.
+  engine::Node* platform = playerParented ? node().parent() : nullptr;
+  if (!platform) {
+    platformVelocity_ = engine::Vec3(0);
+    return;
+  }
+  const engine::Vec3 at = platform->position();
+  platformVelocity_ = platformTracked_ && step > 0 ? (at - lastPlatformPos_) / step : engine::Vec3(0);
+  lastPlatformPos_ = at;
+  platformTracked_ = true;
+}
+
 void FPSRigidBodyWalker::CalculateFallingDamage(float fallDistance) {
   if (fallDamageMultiplier > 0 && player_) player_->ApplyDamage(fallDistance * fallDamageMultiplier, nullptr, false);
 }
@@ -874,6 +891,7 @@ void FPSRigidBodyWalker::OnCollisionEnter(const engine::Collision& c) {
     }
     parentState = true;
     playerParented = true;
+    platformTracked_ = false;
     return;
   }
 }

@@ -200,6 +200,7 @@ class FPSRigidBodyWalker : public engine::Component {
   void PlayAtCamera(const std::string& clip, float volume);
   void SetLandClip(const std::string& tag);
   bool Dead() const;
+  void CarryWithPlatform(float step);
 
   engine::Ref<engine::RigidBody> body_;
   engine::Ref<engine::CapsuleCollider> capsule_;
@@ -216,4 +217,7 @@ class FPSRigidBodyWalker : public engine::Component {
   bool started_ = false;
   float lastDrownDamageTime_ = 0;
   bool drownDamageStarted_ = false;
+  engine::Vec3 lastPlatformPos_{0};
+  engine::Vec3 platformVelocity_{0};
+  bool platformTracked_ = false;
 };

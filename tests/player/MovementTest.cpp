@@ -215,3 +215,81 @@ TEST(Movement, WhilePausedNothingMovesAndTheViewDoesNotTurn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tilted slab rising toward +z from 2 m ahead, `angle` degrees steep.
+std::string Ramp(float angle, float length = 8) {
+  const float a = glm::radians(angle);
+  char extra[64];
+  std::snprintf(extra, sizeof extra, R"(, "rotation": [%g, 0, 0])", -angle);
+  return Box("Ramp", {0, std::sin(a) * length / 2 - 0.15f * std::cos(a), 2 + std::cos(a) * length / 2},
+             {4, 0.3f, length}, extra);
+}
+
+TEST(Movement, AGentleRampIsWalkedUpAndOneSteeperThanTheLimitIsNot) {
+  for (float angle : {20.0f, 50.0f}) {
+    PlayerWorld w(Ramp(angle));
+    w.Settle();
+    const float groundY = w.position().y;
+    w.input.Hold("Forward");
+    float highest = 0;
+    for (int i = 0; i < int(2.5f / playertest::kFrame); ++i) {
+      w.Frames(1);
+      highest = std::max(highest, w.position().y - groundY);
+    }
+    // The 20 degree ramp is 8 m long and rises 2.7 m; the 50 degree one
+    // gives way after the run-up carries the player a little onto it.
+    if (angle < 40) EXPECT_GT(highest, 2.5f) << "up the 20 degree ramp";
+    else EXPECT_LT(highest, 1.5f) << "the 50 degree ramp is too steep";
+    if (angle >= 40) EXPECT_TRUE(w.walker->rayTooSteep);
+  }
+}
+
+TEST(Movement, RunningEndsOnFireAndOnALongSprintPressButAQuickTapKeepsIt) {
+  PlayerWorld w;
+  w.Settle();
+  w.input.Hold("Forward");
+  w.input.Tap("Sprint");
+  ASSERT_TRUE(RunUntil(w, 0.5f, [&] { return w.walker->canRun; }));
+  w.Seconds(1.0f);
+  EXPECT_TRUE(w.walker->canRun) << "a tap toggles running on";
+  w.input.Tap("Fire");
+  w.Frames(3);
+  EXPECT_FALSE(w.walker->canRun);
+  w.Seconds(0.5f);
+  EXPECT_FALSE(w.walker->canRun) << "it stays off until sprint is pressed again";
+
+  w.Seconds(0.5f);
+  w.input.Hold("Sprint");
+  ASSERT_TRUE(RunUntil(w, 0.5f, [&] { return w.walker->canRun; }));
+  w.Seconds(0.6f);
+  w.input.Release("Sprint");
+  w.Frames(3);
+  EXPECT_FALSE(w.walker->canRun) << "held longer than 0.4 s: running while held only";
+}
+
+TEST(Movement, APlayerOnAMovingPlatformRidesAlongAndStepsOffFree) {
+  // A kinematic deck 0.3 m thick under the player's feet, shuttling 8 m
+  // along x. (Unscaled: whatever rides it hangs under its node.)
+  PlayerWorld w(R"({ "name": "Deck", "position": [0, 0.15, 0],
+                     "components": [ { "type": "RigidBody", "isKinematic": true, "useGravity": false },
+                                     { "type": "BoxCollider", "size": [3, 0.3, 3] },
+                                     { "type": "MovingPlatform", "travel": [8, 0, 0], "speed": 2, "pause": 0 } ] },)",
+                {0, 0.3f, 0});
+  w.Seconds(0.5f);
+  engine::Node* deck = w.scene->FindByName("Deck");
+  ASSERT_TRUE(w.walker->playerParented);
+  EXPECT_EQ(w.player->node().parent(), deck);
+  w.Seconds(2.0f);
+  EXPECT_NEAR(w.position().x - deck->position().x, 0, 0.3f) << "carried along";
+  EXPECT_GT(w.position().x, 2.5f);
+
+  // Off the side, onto the ground: free again.
+  w.input.Hold("Forward");
+  ASSERT_TRUE(RunUntil(w, 3.0f, [&] { return !w.walker->playerParented; }));
+  EXPECT_EQ(w.player->node().parent(), w.walker->mainObj.get()) << "back under the player's own root";
+  EXPECT_EQ(w.look->node().parent(), w.walker->mainObj.get());
+}
+
+}  // namespace
