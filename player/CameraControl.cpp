@@ -140,16 +140,19 @@ void CameraControl::UpdateCameraMode(float now, float dt) {
   if (allowThirdPerson && input) {
     if (input->toggleCameraDown) {
       tpPressTime = now;
+      pressPending_ = true;
       if (!thirdPersonActive) {
         EnterThirdPerson(now);
         tpPressState = false;  // this press did the switch; its release must not switch back
       }
     }
     if (!input->toggleCameraHold) {
-      if (now - tpPressTime < 30 * dt && tpPressState) {
+      // A short press switches on its release, once.
+      if (pressPending_ && now - tpPressTime < 30 * dt && tpPressState) {
         if (!thirdPersonActive) EnterThirdPerson(now);
         else if (allowFirstPerson) tpSwitching = true;
       }
+      pressPending_ = false;
       rotating = false;
       if (idleRotating) rotated = false;
       tpPressState = true;

@@ -107,5 +107,6 @@ class CameraControl : public engine::Component {
   engine::Ref<engine::Component> boundWeapon_;
   engine::Quat camRotation_{1, 0, 0, 0};
   bool wasThirdPerson_ = false;
+  bool pressPending_ = false;  // a camera-button press whose release is still to come
   double sceneStartTime_ = 0;
 };

@@ -11,6 +11,14 @@ using playertest::PlayerWorld;
 
 namespace {
 
+bool RunUntilFirstPerson(PlayerWorld& w) {
+  for (int i = 0; i < 180; ++i) {
+    w.Frames(1);
+    if (!w.camera->thirdPersonActive) return true;
+  }
+  return false;
+}
+
 // The eye's height above the body origin, as the camera control places it.
 float EyeAboveBody(PlayerWorld& w) { return w.camera->node().position().y - w.position().y; }
 
@@ -99,6 +107,27 @@ TEST(View, LeaningShiftsTheEyeSidewaysUnlessAWallIsInTheWay) {
   w.input.Hold("Lean Left");
   w.Seconds(0.5f);
   EXPECT_EQ(w.walker->leanAmt, 0) << "the wall 1 m to the left leaves no room";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(View, TheCameraButtonSwitchesToAnOrbitBehindThePlayerAndBack) {
+  PlayerWorld w;
+  w.Settle();
+  w.input.Tap("Toggle Camera");
+  w.Seconds(1.5f);
+  ASSERT_TRUE(w.camera->thirdPersonActive);
+  const engine::Vec3 toCamera = w.camera->node().position() - w.position();
+  EXPECT_LT(glm::dot(toCamera, w.player->node().forward()), -1.5f) << "behind the body";
+  EXPECT_GT(toCamera.y, 0.5f) << "and above it";
+
+  w.input.Tap("Toggle Camera");
+  ASSERT_TRUE(RunUntilFirstPerson(w));
+  w.Seconds(0.5f);
+  EXPECT_NEAR(glm::distance(w.camera->node().position(), w.position() + engine::Vec3(0, w.walker->standingCamHeight, 0)),
+              0, 0.05f) << "back at the eye";
 }
 
 }  // namespace
