@@ -7,6 +7,7 @@
 #include "engine/ui/Text.h"
 #include "player/HealthText.h"
 #include "player/LevelLoadFade.h"
+#include "player/WorldRecenter.h"
 
 using playertest::PlayerWorld;
 
@@ -182,6 +183,30 @@ TEST(FPSPlayer, HitMarkerShowsForThreeTenthsOfASecond) {
   EXPECT_EQ(w.player->hitmarkfx.lastClip(), "Sounds/HitMarker");
   w.Seconds(0.35f);
   EXPECT_FALSE(w.player->hitmarkerUiObj->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WorldRecenter, FarFromTheOriginEverythingButTheFadeOverlayShiftsBack) {
+  PlayerWorld w(R"({ "name": "Overlay", "layer": 14, "position": [5, 0, 0] },)");
+  w.Frames(2);
+  engine::Node* ground = w.scene->FindByName("Ground");
+  engine::Node* overlay = w.scene->FindByName("Overlay");
+  w.player->node().SetPosition({650, 1, 0});
+  w.Frames(1);
+  EXPECT_EQ(ground->position().x, 0) << "within 700 m nothing moves";
+
+  w.player->node().SetPosition({500, 1, 600});
+  w.Frames(1);
+  EXPECT_NEAR(w.position().x, 0, 0.01f);
+  EXPECT_NEAR(w.position().z, 0, 0.01f);
+  EXPECT_NEAR(w.position().y, 1, 0.05f) << "heights are kept";
+  EXPECT_NEAR(ground->position().x, -500, 0.01f);
+  EXPECT_NEAR(ground->position().z, -600, 0.01f);
+  EXPECT_EQ(overlay->position().x, 5);
+  EXPECT_NEAR(w.player->WorldRecenterComponent->worldRecenterTime, w.now(), 1e-4f);
 }
 
 }  // namespace
