@@ -550,6 +550,9 @@ engine::Sequence FPSPlayer::ActivateBulletTime(float duration) {
 
 void FPSPlayer::Update() {
   if (!linked_) return;
+  // The inventory names the weapon in hand; follow it when it does.
+  if (PlayerWeapons* weapons = PlayerWeaponsComponent.get(); weapons && weapons->CurrentWeaponBehaviorComponent)
+    WeaponBehaviorComponent = weapons->CurrentWeaponBehaviorComponent.get();
   weapon.Rebind(WeaponBehaviorComponent.get());
   sights.Rebind(IronsightsComponent.get());
   pivot.Rebind(WeaponPivotComponent.get());

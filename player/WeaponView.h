@@ -59,8 +59,9 @@ struct IronsightsView {
   BoundField<float> swimLookRoll{nullptr, 0.02f};
   BoundField<float> btLookRoll{nullptr, 0.01f};
   BoundField<float> side;
-  BoundField<engine::Vec3> camPositionBobAmt;
-  BoundField<engine::Vec3> camAngleBobAmt;
+  // A player without sights still bobs a little when walking.
+  BoundField<engine::Vec3> camPositionBobAmt{nullptr, {0.03f, 0.05f, 0}};
+  BoundField<engine::Vec3> camAngleBobAmt{nullptr, {0.2f, 0.2f, 0.2f}};
   BoundField<float> jumpAmt;
 
   void Rebind(engine::Component* ironsights);

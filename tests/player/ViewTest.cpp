@@ -116,6 +116,11 @@ namespace {
 TEST(View, TheCameraButtonSwitchesToAnOrbitBehindThePlayerAndBack) {
   PlayerWorld w;
   w.Settle();
+  // Off in the prefab: the player has no body model to look at yet.
+  w.input.Tap("Toggle Camera");
+  w.Seconds(0.5f);
+  ASSERT_FALSE(w.camera->thirdPersonActive);
+  w.camera->allowThirdPerson = true;
   w.input.Tap("Toggle Camera");
   w.Seconds(1.5f);
   ASSERT_TRUE(w.camera->thirdPersonActive);
