@@ -46,7 +46,9 @@ TEST(InputControl, StickDeadZoneRescalesWhatIsLeft) {
     w.input.SetAxis("Joystick Move X", c.deflection);
     w.Frames(2);
     EXPECT_NEAR(glm::length(w.controls->moveInput), c.expectedLength, 1e-5f) << "deflection " << c.deflection;
-    if (c.expectedLength > 0) EXPECT_GT(w.controls->moveInput.x, 0) << "same direction";
+    if (c.expectedLength > 0) {
+      EXPECT_GT(w.controls->moveInput.x, 0) << "same direction";
+    }
   }
   // The function on its own, off the axis: along a diagonal too.
   EXPECT_NEAR(glm::length(w.controls->ApplyDeadzone({0.6f * 0.7071f, 0.6f * 0.7071f})), 0.5f, 1e-4f);

@@ -240,9 +240,12 @@ TEST(Movement, AGentleRampIsWalkedUpAndOneSteeperThanTheLimitIsNot) {
     }
     // The 20 degree ramp is 8 m long and rises 2.7 m; the 50 degree one
     // gives way after the run-up carries the player a little onto it.
-    if (angle < 40) EXPECT_GT(highest, 2.5f) << "up the 20 degree ramp";
-    else EXPECT_LT(highest, 1.5f) << "the 50 degree ramp is too steep";
-    if (angle >= 40) EXPECT_TRUE(w.walker->rayTooSteep);
+    if (angle < 40) {
+      EXPECT_GT(highest, 2.5f) << "up the 20 degree ramp";
+    } else {
+      EXPECT_LT(highest, 1.5f) << "the 50 degree ramp is too steep";
+      EXPECT_TRUE(w.walker->rayTooSteep);
+    }
   }
 }
 
