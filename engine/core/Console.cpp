@@ -166,9 +166,18 @@ void RegisterCoreCommands() {
     std::string error;
     Node* n = FindNode(a[0], &error);
     if (!n) return QueryResult::Fail(error);
-    const Vec3 p = n->position();
+    const Vec3 p = n->position() + Vec3(0.0f);  // no "-0"
     char buf[96];
     std::snprintf(buf, sizeof buf, "%g,%g,%g", p.x, p.y, p.z);
+    return QueryResult::Value(buf);
+  });
+  RegisterQuery("rotation", 1, 1, "rotation PATH (world Euler angles x,y,z in degrees)", [](const Args& a) {
+    std::string error;
+    Node* n = FindNode(a[0], &error);
+    if (!n) return QueryResult::Fail(error);
+    const Vec3 e = n->eulerAngles() + Vec3(0.0f);  // no "-0"
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%g,%g,%g", e.x, e.y, e.z);
     return QueryResult::Value(buf);
   });
   RegisterQuery("scene", 0, 0, "scene (active build index)",

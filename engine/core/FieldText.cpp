@@ -16,7 +16,7 @@ namespace {
 
 std::string Num(float f) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", double(f));
+  std::snprintf(buf, sizeof buf, "%g", double(f) + 0.0);  // + 0.0: no "-0"
   return buf;
 }
 
