@@ -3,6 +3,8 @@
 // patrolling. Reported as the counter "peak_rss_MiB" (getrusage ru_maxrss of
 // the whole process, so it includes the benchmark harness).
 #include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
 #include <sys/resource.h>
 
 #include <memory>
@@ -26,19 +28,7 @@ double PeakRssMiB() {
 void BM_HeadlessMissionPeakMemory(benchmark::State& state) {
   for (auto _ : state) {
     engine::InputSystem input;
-    engine::SetContentRoot(LONGSHOT_CONTENT_DIR);
-    engine::Engine::Options options;
-    options.contentDir = LONGSHOT_CONTENT_DIR;
-    options.buildScenes = {"scenes/menu.json", "scenes/mission.json"};
-    options.seed = 7;
-    auto engine = std::make_unique<engine::Engine>(std::move(options));
-    input.LoadConfig(std::string(LONGSHOT_CONTENT_DIR) + "/input/input.cfg");
-    engine->SetService<engine::InputSystem>(&input);
-    engine->beforeFrame = [&] {
-      input.BeginFrame();
-      input.Update(kFrame);
-    };
-    engine->prefs().SetInt("LevelId", 24);
+    auto engine = bench::MissionEngine(24, &input);
     if (!engine->LoadSceneNow(1)) {
       state.SkipWithError("mission scene failed to load");
       return;

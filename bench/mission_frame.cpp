@@ -4,6 +4,8 @@
 // "allocs/frame" counts heap allocations per iteration; the budget is none.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -16,30 +18,14 @@
 #include "flow/GameUI.h"
 #include "flow/LevelManager.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+using bench::allocations;
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
 std::unique_ptr<engine::Engine> LoadMission(int level, int warmFrames = 90) {
-  engine::SetContentRoot(LONGSHOT_CONTENT_DIR);
-  engine::Engine::Options options;
-  options.contentDir = LONGSHOT_CONTENT_DIR;
-  options.buildScenes = {"scenes/menu.json", "scenes/mission.json"};
-  options.seed = 7;
-  auto engine = std::make_unique<engine::Engine>(std::move(options));
-  engine->prefs().SetInt("LevelId", level);
+  auto engine = bench::MissionEngine(level);
   if (!engine->LoadSceneNow(1)) return nullptr;
   // Past start-up and the first countdown tick, into the steady state.
   for (int i = 0; i < warmFrames; ++i) engine->Frame(kFrame);

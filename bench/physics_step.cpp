@@ -6,6 +6,8 @@
 // counted: the budget is none once the world has warmed up.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -20,22 +22,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// Counting replacements of the global allocator. GCC cannot see that the
-// matching new below uses malloc, hence the pragma.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+using bench::allocations;
 
 using namespace engine;
 

@@ -5,6 +5,8 @@
 // "allocs/step" counts heap allocations per step; the budget is none.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -18,17 +20,7 @@
 #include "engine/input/Input.h"
 #include "player/FPSRigidBodyWalker.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+using bench::allocations;
 
 namespace {
 
@@ -40,19 +32,7 @@ struct Mission {
   FPSRigidBodyWalker* walker = nullptr;
 
   bool Load() {
-    engine::SetContentRoot(LONGSHOT_CONTENT_DIR);
-    engine::Engine::Options options;
-    options.contentDir = LONGSHOT_CONTENT_DIR;
-    options.buildScenes = {"scenes/menu.json", "scenes/mission.json"};
-    options.seed = 7;
-    engine = std::make_unique<engine::Engine>(std::move(options));
-    input.LoadConfig(std::string(LONGSHOT_CONTENT_DIR) + "/input/input.cfg");
-    engine->SetService<engine::InputSystem>(&input);
-    engine->beforeFrame = [this] {
-      input.BeginFrame();
-      input.Update(engine->clock().unscaledDeltaTime);
-    };
-    engine->prefs().SetInt("LevelId", 24);
+    engine = bench::MissionEngine(24, &input);
     if (!engine->LoadSceneNow(1)) return false;
     engine::Scene* s = engine->activeScene();
     for (int i = 0; i < s->rootCount() && !walker; ++i)

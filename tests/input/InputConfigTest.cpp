@@ -8,17 +8,13 @@
 #include "engine/input/InputConfig.h"
 #include "engine/input/InputSystem.h"
 
+#include "InputTestSupport.h"
+
 using namespace engine;
 
 namespace {
 
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    Log::SetSink([this](LogLevel, const std::string& line) { lines.push_back(line); });
-  }
-  ~LogCapture() { Log::SetSink({}); }
-};
+using inputtest::LogCapture;
 
 Binding Key(std::string_view name) { return *ParseBinding("key:" + std::string(name)); }
 

@@ -6,17 +6,13 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 
+#include "InputTestSupport.h"
+
 using namespace engine;
 
 namespace {
 
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    Log::SetSink([this](LogLevel, const std::string& line) { lines.push_back(line); });
-  }
-  ~LogCapture() { Log::SetSink({}); }
-};
+using inputtest::LogCapture;
 
 constexpr float kDt = 0.1f;
 
