@@ -321,7 +321,10 @@ void PhysicsScene::FixedStep(float dt) {
 
 // --- contacts ---
 
-void PhysicsScene::DeliverTrigger(Collider& self, Collider& other, ContactPhase phase) {
+// Every enabled component on the collider's node, and on its rigid body's
+// node when the collider sits on a child, receives the contact.
+template <class Call>
+void PhysicsScene::DeliverToReceivers(Collider& self, Call&& call) {
   if (!self.isActiveAndEnabled()) return;
   receivers_.clear();
   receivers_.push_back(&self.node());
@@ -331,31 +334,29 @@ void PhysicsScene::DeliverTrigger(Collider& self, Collider& other, ContactPhase 
     for (size_t i = 0; i < n->components().size(); ++i) {
       Component* comp = n->components()[i].get();
       if (!comp->enabled() || !n->activeInHierarchy()) continue;
-      switch (phase) {
-        case ContactPhase::Enter: Guarded(*comp, "OnTriggerEnter", [&] { comp->OnTriggerEnter(other); }); break;
-        case ContactPhase::Stay: Guarded(*comp, "OnTriggerStay", [&] { comp->OnTriggerStay(other); }); break;
-        case ContactPhase::Exit: Guarded(*comp, "OnTriggerExit", [&] { comp->OnTriggerExit(other); }); break;
-      }
+      call(*comp);
     }
   }
 }
 
-void PhysicsScene::DeliverCollision(Collider& self, Collider& other, const Collision& collision, ContactPhase phase) {
-  if (!self.isActiveAndEnabled()) return;
-  receivers_.clear();
-  receivers_.push_back(&self.node());
-  if (RigidBody* rb = self.attachedRigidbody(); rb && &rb->node() != &self.node()) receivers_.push_back(&rb->node());
-  for (Node* n : receivers_) {
-    for (size_t i = 0; i < n->components().size(); ++i) {
-      Component* comp = n->components()[i].get();
-      if (!comp->enabled() || !n->activeInHierarchy()) continue;
-      switch (phase) {
-        case ContactPhase::Enter: Guarded(*comp, "OnCollisionEnter", [&] { comp->OnCollisionEnter(collision); }); break;
-        case ContactPhase::Stay: Guarded(*comp, "OnCollisionStay", [&] { comp->OnCollisionStay(collision); }); break;
-        case ContactPhase::Exit: Guarded(*comp, "OnCollisionExit", [&] { comp->OnCollisionExit(collision); }); break;
-      }
+void PhysicsScene::DeliverTrigger(Collider& self, Collider& other, ContactPhase phase) {
+  DeliverToReceivers(self, [&](Component& comp) {
+    switch (phase) {
+      case ContactPhase::Enter: Guarded(comp, "OnTriggerEnter", [&] { comp.OnTriggerEnter(other); }); break;
+      case ContactPhase::Stay: Guarded(comp, "OnTriggerStay", [&] { comp.OnTriggerStay(other); }); break;
+      case ContactPhase::Exit: Guarded(comp, "OnTriggerExit", [&] { comp.OnTriggerExit(other); }); break;
     }
-  }
+  });
+}
+
+void PhysicsScene::DeliverCollision(Collider& self, Collider& other, const Collision& collision, ContactPhase phase) {
+  DeliverToReceivers(self, [&](Component& comp) {
+    switch (phase) {
+      case ContactPhase::Enter: Guarded(comp, "OnCollisionEnter", [&] { comp.OnCollisionEnter(collision); }); break;
+      case ContactPhase::Stay: Guarded(comp, "OnCollisionStay", [&] { comp.OnCollisionStay(collision); }); break;
+      case ContactPhase::Exit: Guarded(comp, "OnCollisionExit", [&] { comp.OnCollisionExit(collision); }); break;
+    }
+  });
 }
 
 void PhysicsScene::DeliverEvents() {

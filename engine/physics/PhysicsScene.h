@@ -88,6 +88,8 @@ class PhysicsScene : public SceneSystem {
   void SyncCollider(Collider& c, bool transformOnly);
   void PullDynamicPoses();
   void DeliverEvents();
+  template <class Call>
+  void DeliverToReceivers(Collider& self, Call&& call);
   void DeliverTrigger(Collider& self, Collider& other, ContactPhase phase);
   void DeliverCollision(Collider& self, Collider& other, const Collision& collision, ContactPhase phase);
   RaycastHit ToHit(const PhysicsHit& h) const;
