@@ -205,11 +205,15 @@ std::map<std::string, std::string> VisibleTexts(engine::Scene& scene) {
 
 int GameApp::RunDemo() {
   // Until the autoplay bot plays for real, the headless run shows a mission
-  // running by itself and reports what its HUD says.
+  // running by itself: the player walks a wide circle and the report says
+  // where it is and what the HUD shows.
   const int scene = cmd_.startScene >= 0 ? cmd_.startScene : 1;
   if (!engine_->LoadSceneNow(scene)) return 2;
   std::cout << "Longshot headless demo: scene " << scene << " (" << engine_->activeScene()->name() << "), "
             << cmd_.demoSeconds << " s of game time at " << cmd_.headlessFps << " fps, seed " << cmd_.seed << "\n";
+  auto& input = platform_->input;
+  input.Hold("Forward");
+  input.SetAxis("Mouse X", 0.04f);
   const float dt = 1.0f / cmd_.headlessFps;
   std::map<std::string, std::string> last;
   double nextReport = 0;
@@ -217,13 +221,19 @@ int GameApp::RunDemo() {
     engine_->Frame(dt);
     if (engine_->clock().time + 1e-6 < nextReport) continue;
     nextReport += 1.0;
-    auto now = VisibleTexts(*engine_->activeScene());
-    std::string changes;
+    engine::Scene& s = *engine_->activeScene();
+    std::printf("t=%5.1fs", engine_->clock().time);
+    if (engine::Node* player = s.FindWithTag("Player")) {
+      const engine::Vec3 p = player->position();
+      std::printf("  player at (%.1f, %.1f, %.1f)", p.x, p.y, p.z);
+    }
+    std::printf("\n");
+    auto now = VisibleTexts(s);
     for (auto& [path, text] : now)
-      if (last[path] != text) changes += "  " + path + " = \"" + text + "\"\n";
-    if (!changes.empty()) std::printf("t=%5.1fs\n%s", engine_->clock().time, changes.c_str());
+      if (last[path] != text) std::printf("  %s = \"%s\"\n", path.c_str(), text.c_str());
     last = std::move(now);
   }
+  input.ClearScripted();
   std::cout << "demo finished after " << engine_->clock().frameCount << " frames" << std::endl;
   return 0;
 }
