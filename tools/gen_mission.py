@@ -119,6 +119,26 @@ def panel(name, title, colour):
     }
 
 
+def pause_button(name, pos, label):
+    return {
+        "name": name,
+        "components": [
+            rect([0.5, 0.5], pos, [320, 80]),
+            {"type": "Image", "color": "#FFFFFF30"},
+            {"type": "Button", "onClick": [{"target": "/HUD/GamePause", "component": "GamePause",
+                                            "method": "OnClick", "arg": "@sender"}]},
+        ],
+        "children": [text_node("Label", [0.5, 0.5], [0, 0], [320, 80], label, 36)],
+    }
+
+
+def pause_panel():
+    p = panel("GamePause", "PAUSED", "#101018E0")
+    p["components"].append({"type": "GamePause"})
+    p["children"] += [pause_button("Resume", [0, -20], "RESUME"), pause_button("Restart", [0, -120], "RESTART")]
+    return p
+
+
 def health_bar():
     segments = []
     for i in range(5):
@@ -158,7 +178,7 @@ def hud():
         tap_button("Pause", top_right, [-60, -110], [72, 72], [gameui("OnClick", "@sender")], ""),
         panel("MissionSuccess", "MISSION COMPLETE", "#10301CE0"),
         panel("MissionFail", "MISSION FAILED", "#401010E0"),
-        panel("GamePause", "PAUSED", "#101018E0"),
+        pause_panel(),
     ]
     return {
         "name": "HUD",
