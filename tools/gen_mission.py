@@ -398,6 +398,12 @@ def build(root):
         "children": group_nodes,
     }
     return {"nodes": [
+        # A late-afternoon sun and a light haze that hides the map's edge.
+        {"name": "Sun", "rotation": [50, 210, 0],
+         "components": [{"type": "Light", "color": "#FFF1DCFF", "intensity": 1.1}]},
+        {"name": "RenderSettings",
+         "components": [{"type": "RenderSettings", "fog": True, "fogMode": "Linear", "fogColor": "#B9C8D8FF",
+                         "fogStartDistance": 60, "fogEndDistance": 260}]},
         {"prefab": "prefabs/MissionMap.json"},
         player(),
         hud(),

@@ -243,6 +243,8 @@ class JsonFieldReader : public FieldVisitor {
 
   void Visit(const char* name, FieldRef field) override {
     if (!obj_.is_object()) return;
+    // In a component's object "type" names the component, never a field.
+    if (componentLevel && std::string_view(name) == "type") return;
     auto it = obj_.find(name);
     if (it == obj_.end()) return;
     seen_.insert(name);
@@ -436,10 +438,14 @@ class JsonFieldReader : public FieldVisitor {
   Origin o_;
   std::string prefix_;
   std::set<std::string> seen_;
+
+ public:
+  bool componentLevel = false;
 };
 
 void Loader::ApplyFields(Component& comp, const json& obj, Node* n, const Origin& o, const std::string& type) {
   JsonFieldReader reader(*this, obj, n, o, type);
+  reader.componentLevel = true;
   bool enabled = comp.enabled();
   reader.Visit("enabled", &enabled);
   comp.Reflect(reader);

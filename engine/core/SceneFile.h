@@ -22,7 +22,8 @@
 //   "arg": value or "@sender" }.
 //
 // Every error names the file, the node path and the field; an unknown
-// component type or field is an error.
+// component type or field is an error. "type" is reserved in a component's
+// object for the component's type, so no field may be called that.
 #include <filesystem>
 #include <string>
 

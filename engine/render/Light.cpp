@@ -9,7 +9,8 @@ LONGSHOT_COMPONENT(Light);
 
 void Light::Reflect(FieldVisitor& v) {
   static const std::vector<const char*> types{"Directional", "Point", "Spot"};
-  v.Enum("type", type, types);
+  // "type" names the component in scene files, so the light's kind is "lightType".
+  v.Enum("lightType", type, types);
   v.Field("color", color);
   v.Field("intensity", intensity);
   v.Field("range", range);
