@@ -124,3 +124,22 @@ TEST(SceneFile, PrefabInstantiatedIntoARunningSceneWakesWithItsFields) {
 }
 
 }  // namespace
+
+namespace {
+
+// A component with a field that shares the reserved key's name.
+class KindOf : public engine::Component {
+  LONGSHOT_COMPONENT_TYPE(KindOf)
+ public:
+  int type = 3;
+  void Reflect(engine::FieldVisitor& v) override { v.Field("type", type); }
+};
+LONGSHOT_COMPONENT(KindOf);
+
+TEST(SceneFile, TheComponentTypeKeyNeverSetsAFieldOfThatName) {
+  Loaded l(R"({ "nodes": [ { "name": "A", "components": [ { "type": "KindOf" } ] } ] })");
+  ASSERT_TRUE(l.ok) << l.error.ToString();
+  EXPECT_EQ(l.scene->Find("/A")->GetComponent<KindOf>()->type, 3);
+}
+
+}  // namespace
