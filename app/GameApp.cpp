@@ -295,6 +295,12 @@ int GameApp::RunWindowed() {
     input.ReleaseAll();
   };
   engine_->afterFrame = [&](float alpha) {
+    // The mouse looks around during play on a desktop; it is a pointer again
+    // for the console, a pause (time scale 0) and an ad on screen.
+    const bool adShown = platform_->ads && platform_->ads->ViewState().kind != engine::AdViewState::Kind::None;
+    const bool look = engine::IsDesktopPlatform() && !consoleOpen && engine_->clock().timeScale > 0 && !adShown;
+    device.SetMouseCaptured(look);
+    input.SetMouseMotionDrivesAxes(look || !engine::IsDesktopPlatform());
     device.RenderFrame(engine_->activeScene(), alpha);
     if (consoleOpen) device.DrawConsoleOverlay(consoleLines, consoleInput);
     device.Present();

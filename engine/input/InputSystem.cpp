@@ -89,6 +89,7 @@ float LargerMagnitude(float a, float b) { return std::fabs(b) > std::fabs(a) ? b
 }  // namespace
 
 struct InputSystem::Impl {
+  bool mouseMotionDrivesAxes = true;
   InputConfig config;
   std::vector<std::string> configErrors;
   std::vector<ButtonState> buttons;
@@ -277,8 +278,10 @@ void InputSystem::OnMouseButton(MouseButton button, bool down, Vec2 position) {
   if (!down) impl_->touch.OnTouchUp(kMouseFinger, position);
 }
 
+void InputSystem::SetMouseMotionDrivesAxes(bool on) { impl_->mouseMotionDrivesAxes = on; }
+
 void InputSystem::OnMouseMotion(Vec2 delta, Vec2 position) {
-  impl_->devices.AddMouseMotion(delta, position);
+  impl_->devices.AddMouseMotion(impl_->mouseMotionDrivesAxes ? delta : Vec2(0), position);
   if (impl_->devices.MouseButtonHeld(MouseButton::Left)) impl_->touch.OnTouchMove(kMouseFinger, position);
 }
 

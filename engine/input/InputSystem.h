@@ -78,6 +78,10 @@ class InputSystem {
   void OnKey(int key, bool down);
   void OnMouseButton(MouseButton button, bool down, Vec2 position);
   void OnMouseMotion(Vec2 delta, Vec2 position);
+  // While off, mouse motion moves the pointer only: the mouse axes read 0.
+  // The app turns it off when the mouse is a pointer (pause, console, ads),
+  // so steering the pointer to a button does not also turn the view.
+  void SetMouseMotionDrivesAxes(bool on);
   void OnMouseWheel(Vec2 ticks);
   void OnPadConnected(int pad);
   void OnPadDisconnected(int pad);

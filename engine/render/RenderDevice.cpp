@@ -25,6 +25,7 @@ using SteadyClock = std::chrono::steady_clock;
 struct RenderDevice::Impl {
   RenderOptions options;
   SDL_Window* window = nullptr;
+  bool mouseCaptured = false;
   SDL_GLContext context = nullptr;
   bool sdlVideo = false;
   std::unique_ptr<GLBackend> gl;
@@ -304,6 +305,22 @@ void RenderDevice::SetFullscreen(bool on) {
 }
 
 bool RenderDevice::fullscreen() const { return impl_->fullscreen; }
+
+void RenderDevice::SetMouseCaptured(bool captured) {
+  Impl& m = *impl_;
+  if (!m.window || m.options.mode != RenderMode::Windowed || m.mouseCaptured == captured) return;
+  if (SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE) != 0) {
+    Log::Warning(std::string("Render: mouse capture failed: ") + SDL_GetError());
+    return;
+  }
+  m.mouseCaptured = captured;
+  // The switch itself moves the cursor; that jump is not a look.
+  SDL_PumpEvents();
+  SDL_FlushEvent(SDL_MOUSEMOTION);
+  SDL_GetRelativeMouseState(nullptr, nullptr);
+}
+
+bool RenderDevice::mouseCaptured() const { return impl_->mouseCaptured; }
 
 void RenderDevice::SetVsync(bool on) {
   Impl& m = *impl_;

@@ -112,6 +112,11 @@ class RenderDevice {
   // --- settings ---
   void SetFullscreen(bool on);
   bool fullscreen() const;
+  // First-person look on a desktop: the cursor is hidden and the mouse
+  // reports motion without limits. Windowed only; the app releases it for
+  // the console, pauses and ads.
+  void SetMouseCaptured(bool captured);
+  bool mouseCaptured() const;
   void SetVsync(bool on);
   void SetFrameCap(int fps);
   int frameCap() const;

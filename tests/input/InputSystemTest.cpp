@@ -151,6 +151,17 @@ TEST_F(InputSystemTest, ZeroRatesJumpAtOnce) {
   EXPECT_EQ(input.GetAxis("Instant"), 0);
 }
 
+TEST_F(InputSystemTest, APointerMouseMovesThePointerButNotTheAxes) {
+  input.SetMouseMotionDrivesAxes(false);
+  Frame([&] { input.OnMouseMotion({30, 10}, {300, 200}); });
+  EXPECT_EQ(input.GetAxis("Mouse X"), 0);
+  EXPECT_EQ(input.GetAxisRaw("Mouse Y"), 0);
+  EXPECT_EQ(input.mousePosition(), Vec2(300, 200));
+  input.SetMouseMotionDrivesAxes(true);
+  Frame([&] { input.OnMouseMotion({30, 10}, {330, 210}); });
+  EXPECT_NEAR(input.GetAxis("Mouse X"), 3.0f, 1e-5f);
+}
+
 TEST_F(InputSystemTest, DeviceAxesPassThroughScaledWithDeadZone) {
   Frame([&] {
     input.OnMouseMotion({30, 10}, {100, 100});
