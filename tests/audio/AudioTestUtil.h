@@ -7,6 +7,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
+#include "tests/support/LogCapture.h"
 
 namespace audiotest {
 
@@ -28,17 +29,6 @@ inline engine::AudioClipPtr Level(float seconds, int rate = 48000, float amp = 0
   return std::make_shared<engine::AudioClip>("level", 1, rate, std::move(s));
 }
 
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    engine::Log::SetSink([this](engine::LogLevel, const std::string& line) { lines.push_back(line); });
-  }
-  ~LogCapture() { engine::Log::SetSink({}); }
-  int Count(const std::string& part) const {
-    int n = 0;
-    for (auto& l : lines) n += l.find(part) != std::string::npos;
-    return n;
-  }
-};
+using testsupport::LogCapture;
 
 }  // namespace audiotest

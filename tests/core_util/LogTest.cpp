@@ -62,9 +62,9 @@ TEST(Log, SinkGetsLevelAndStrippedText) {
   engine::Log::Warning("<b>careful</b>");
   engine::Log::Error("<color=red>LocationDamage:</color> missing <reference>");
   ASSERT_EQ(capture.lines.size(), 3u);
-  EXPECT_EQ(capture.lines[0], std::make_pair(LogLevel::Info, std::string("Ads: ready")));
-  EXPECT_EQ(capture.lines[1], std::make_pair(LogLevel::Warning, std::string("careful")));
-  EXPECT_EQ(capture.lines[2], std::make_pair(LogLevel::Error, std::string("LocationDamage: missing <reference>")));
+  EXPECT_EQ(capture.entries[0], std::make_pair(LogLevel::Info, std::string("Ads: ready")));
+  EXPECT_EQ(capture.entries[1], std::make_pair(LogLevel::Warning, std::string("careful")));
+  EXPECT_EQ(capture.entries[2], std::make_pair(LogLevel::Error, std::string("LocationDamage: missing <reference>")));
 }
 
 TEST(Log, DefaultOutputSplitsStreamsAndPrefixesLevels) {
@@ -90,7 +90,7 @@ TEST(Log, LinesFromManyThreadsArriveWhole) {
     });
   for (std::thread& th : threads) th.join();
   ASSERT_EQ(capture.lines.size(), static_cast<size_t>(kThreads * kLines));
-  for (const auto& [level, text] : capture.lines) EXPECT_THAT(text, testing::MatchesRegex("T[0-7] line"));
+  for (const auto& [level, text] : capture.entries) EXPECT_THAT(text, testing::MatchesRegex("T[0-7] line"));
 }
 
 }  // namespace

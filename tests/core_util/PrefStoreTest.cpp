@@ -193,9 +193,9 @@ TEST_F(SqlitePrefStoreTest, AFailedWriteIsLoggedWithItsKeyAndKeptForTheRun) {
   store->SetInt("Cash", 700);  // still failing: not logged again
   EXPECT_EQ(store->GetInt("Cash", 0), 700);
   ASSERT_EQ(log_.lines.size(), 1u);
-  EXPECT_EQ(log_.lines[0].first, LogLevel::Error);
-  EXPECT_THAT(log_.lines[0].second, HasSubstr("\"Cash\""));
-  EXPECT_THAT(log_.lines[0].second, HasSubstr(File().string()));
+  EXPECT_EQ(log_.entries[0].first, LogLevel::Error);
+  EXPECT_THAT(log_.entries[0].second, HasSubstr("\"Cash\""));
+  EXPECT_THAT(log_.entries[0].second, HasSubstr(File().string()));
 
   ASSERT_EQ(other.Exec("ROLLBACK"), SQLITE_OK);
   store->SetInt("Cash", 800);
@@ -210,9 +210,9 @@ TEST_F(SqlitePrefStoreTest, AnUnusableDirectoryFallsBackToMemory) {
   auto store = engine::OpenSqlitePrefStore(file);
   ASSERT_NE(store, nullptr);
   ASSERT_EQ(log_.lines.size(), 1u);
-  EXPECT_EQ(log_.lines[0].first, LogLevel::Error);
-  EXPECT_THAT(log_.lines[0].second, HasSubstr(file.string()));
-  EXPECT_THAT(log_.lines[0].second, HasSubstr("in memory"));
+  EXPECT_EQ(log_.entries[0].first, LogLevel::Error);
+  EXPECT_THAT(log_.entries[0].second, HasSubstr(file.string()));
+  EXPECT_THAT(log_.entries[0].second, HasSubstr("in memory"));
   store->SetInt("Cash", 5);
   EXPECT_EQ(store->GetInt("Cash", 0), 5);
   EXPECT_EQ(ReadFile(dir_.path() / "blocker"), "a file where a directory should be");
@@ -293,8 +293,8 @@ TEST_P(BadFileTest, IsMovedAsideAndTheGameStartsOnDefaults) {
   ASSERT_NE(store, nullptr);
 
   ASSERT_EQ(log.lines.size(), 1u);
-  const std::string& line = log.lines[0].second;
-  EXPECT_EQ(log.lines[0].first, LogLevel::Warning);
+  const std::string& line = log.entries[0].second;
+  EXPECT_EQ(log.entries[0].first, LogLevel::Warning);
   EXPECT_THAT(line, testing::StartsWith("PrefStore: " + file.string() + " " + GetParam().finding));
   EXPECT_THAT(line, HasSubstr("starting with defaults"));
 
@@ -318,7 +318,7 @@ TEST_P(BadFileTest, IsMovedAsideAndTheGameStartsOnDefaults) {
   store->SetInt("Cash", 42);
   store.reset();
 
-  log.lines.clear();
+  log.Clear();
   EXPECT_EQ(engine::OpenSqlitePrefStore(file)->GetInt("Cash", 0), 42);
   EXPECT_TRUE(log.lines.empty()) << "the fresh store is accepted next time";
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "tests/support/LogCapture.h"
 
 namespace coretest {
 
@@ -31,17 +32,6 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// Collects every log line written while it lives.
-class LogCapture {
- public:
-  LogCapture() {
-    engine::Log::SetSink([this](engine::LogLevel level, const std::string& text) { lines.emplace_back(level, text); });
-  }
-  ~LogCapture() { engine::Log::SetSink({}); }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  std::vector<std::pair<engine::LogLevel, std::string>> lines;
-};
+using testsupport::LogCapture;
 
 }  // namespace coretest

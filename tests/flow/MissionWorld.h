@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "tests/support/LogCapture.h"
 #include "engine/core/Node.h"
 #include "engine/core/PrefStore.h"
 #include "engine/core/Scene.h"
@@ -24,23 +25,7 @@ inline void ResetTouchFlags() {
   GameUI::doCrouch = GameUI::doJump = GameUI::doSprint = false;
 }
 
-// Collects every log line written while it lives.
-class LogCapture {
- public:
-  LogCapture() {
-    engine::Log::SetSink([this](engine::LogLevel level, const std::string& text) { lines.emplace_back(level, text); });
-  }
-  ~LogCapture() { engine::Log::SetSink({}); }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  bool Has(engine::LogLevel level, const std::string& fragment) const {
-    for (auto& [l, text] : lines)
-      if (l == level && text.find(fragment) != std::string::npos) return true;
-    return false;
-  }
-  std::vector<std::pair<engine::LogLevel, std::string>> lines;
-};
+using testsupport::LogCapture;
 
 // The player prefab's body is "/Player Root/Player", its view
 // "/Player Root/Camera Rig".

@@ -1,18 +1,12 @@
 #pragma once
-// Shared by the input tests: collects the log lines written while it lives.
+// Shared by the input tests.
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "tests/support/LogCapture.h"
 
 namespace inputtest {
 
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    engine::Log::SetSink([this](engine::LogLevel, const std::string& line) { lines.push_back(line); });
-  }
-  ~LogCapture() { engine::Log::SetSink({}); }
-};
+using testsupport::LogCapture;
 
 }  // namespace inputtest

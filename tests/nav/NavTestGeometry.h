@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "tests/support/LogCapture.h"
 #include "engine/nav/Navigation.h"
 
 namespace navtest {
@@ -62,16 +63,9 @@ inline bool InsideWall(const Vec3& p) {
   return p.x < kWallEndX && p.z > -kWallHalfThickness && p.z < kWallHalfThickness;
 }
 
-// Captures log lines for the duration of a test.
-class LogCapture {
- public:
-  LogCapture() {
-    engine::Log::SetSink([this](engine::LogLevel level, const std::string& line) {
-      if (level != engine::LogLevel::Info) lines.push_back(line);
-    });
-  }
-  ~LogCapture() { engine::Log::SetSink({}); }
-  std::vector<std::string> lines;  // warnings and errors
+// Warnings and errors logged during a test.
+struct LogCapture : testsupport::LogCapture {
+  LogCapture() : testsupport::LogCapture(engine::LogLevel::Warning) {}
 };
 
 // A fresh directory under the system temp dir, removed afterwards.

@@ -2,6 +2,8 @@
 // contact callbacks, scene files and the game-facing queries.
 #include <gtest/gtest.h>
 
+#include "tests/support/LogCapture.h"
+
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -347,8 +349,7 @@ TEST(PhysicsScene, IgnoredCollidersPassThrough) {
 }
 
 TEST(PhysicsScene, AThrowingHandlerIsLoggedAndOthersStillHear) {
-  std::vector<std::string> lines;
-  Log::SetSink([&](LogLevel, const std::string& line) { lines.push_back(line); });
+  testsupport::LogCapture log;
   World w;
   w.Floor();
   Node* ball = w.Ball(Vec3(0, 1, 0));
@@ -356,10 +357,9 @@ TEST(PhysicsScene, AThrowingHandlerIsLoggedAndOthersStillHear) {
   auto* second = ball->AddComponent<ContactRecorder>();
   w.scene.Begin();
   w.Step(1);
-  Log::SetSink({});
   EXPECT_EQ(second->Count("CollisionEnter"), 1);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_NE(lines[0].find("OnCollisionEnter on /Ball failed: boom"), std::string::npos) << lines[0];
+  ASSERT_FALSE(log.lines.empty());
+  EXPECT_NE(log.lines[0].find("OnCollisionEnter on /Ball failed: boom"), std::string::npos) << log.lines[0];
 }
 
 TEST(PhysicsScene, MeshColliderFromBoxesFacesOutward) {
@@ -382,17 +382,15 @@ TEST(PhysicsScene, MeshColliderFromBoxesFacesOutward) {
 }
 
 TEST(PhysicsScene, MeshColliderReportsBadTrianglesWithItsNode) {
-  std::vector<std::string> lines;
-  Log::SetSink([&](LogLevel, const std::string& line) { lines.push_back(line); });
+  testsupport::LogCapture log;
   World w;
   Node* n = w.scene.CreateNode("Ramp");
   auto* mesh = n->AddComponent<MeshCollider>();
   mesh->vertices = {Vec3(-5, 0, -5), Vec3(5, 0, 5), Vec3(5, 0, -5)};
   mesh->triangles = {0, 1, 2, 0, 1, 9};
   w.scene.Begin();
-  Log::SetSink({});
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("/Ramp"), std::string::npos) << lines[0];
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("/Ramp"), std::string::npos) << log.lines[0];
   RaycastHit hit;
   EXPECT_TRUE(w.physics.Raycast(Vec3(2, 3, -1), Vec3(0, -1, 0), 10, hit, kAllLayers, QueryTriggers::Ignore))
       << "the good triangle stays";

@@ -2,6 +2,8 @@
 // filtering, handles.
 #include <gtest/gtest.h>
 
+#include "tests/support/LogCapture.h"
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -386,8 +388,7 @@ TEST(PhysicsWorld, StaleBodyIdIsRejected) {
 }
 
 TEST(PhysicsWorld, BadMeshFallsBackWithMessage) {
-  std::vector<std::string> lines;
-  Log::SetSink([&](LogLevel, const std::string& line) { lines.push_back(line); });
+  testsupport::LogCapture log;
   PhysicsWorld world;
   auto mesh = std::make_shared<TriangleMesh>();
   mesh->vertices = {Vec3(0), Vec3(1, 0, 0), Vec3(0, 0, 1)};
@@ -395,10 +396,9 @@ TEST(PhysicsWorld, BadMeshFallsBackWithMessage) {
   BodyDesc d;
   d.shape = ShapeDesc::Mesh(mesh);
   BodyId body = world.CreateBody(d);
-  Log::SetSink({});
   EXPECT_TRUE(world.IsValid(body));
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("index out of range"), std::string::npos) << lines[0];
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("index out of range"), std::string::npos) << log.lines[0];
   PhysicsHit hit;
   EXPECT_TRUE(world.Raycast(Vec3(0, 1, 0), Vec3(0, -1, 0), 2, hit)) << "the stand-in box is there";
 }

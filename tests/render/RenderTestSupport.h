@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "tests/support/LogCapture.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 
@@ -26,18 +27,7 @@ struct World {
   engine::Node* Add(const std::string& name, engine::Node* parent = nullptr) { return scene->CreateNode(name, parent); }
 };
 
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    engine::Log::SetSink([this](engine::LogLevel, const std::string& s) { lines.push_back(s); });
-  }
-  ~LogCapture() { engine::Log::SetSink({}); }
-  int Count(const std::string& fragment) const {
-    int n = 0;
-    for (auto& l : lines) n += l.find(fragment) != std::string::npos;
-    return n;
-  }
-};
+using testsupport::LogCapture;
 
 // A fresh folder under the system temp directory, removed afterwards.
 struct TempDir {
