@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Random.h"
 #include "engine/physics/BulletAccess.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -25,14 +26,6 @@ constexpr int kBatch = 256;
 // Shots and sight lines test the world, the player and soldiers.
 constexpr uint32_t kShotMask = (1u << 0) | (1u << 11) | (1u << 13);
 
-struct Lcg {
-  uint32_t state = 12345;
-  float Next() {
-    state = state * 1664525u + 1013904223u;
-    return float(state >> 8) / float(1u << 24);
-  }
-  float Range(float lo, float hi) { return lo + (hi - lo) * Next(); }
-};
 
 struct Arena {
   PhysicsWorld world;
@@ -40,22 +33,22 @@ struct Arena {
   std::vector<Vec3> origins, directions;
 
   Arena() {
-    Lcg rng;
+    engine::Random rng{12345};
     BodyDesc floor;
     floor.shape = ShapeDesc::Box(Vec3(100, 0.5f, 100));
     floor.position = Vec3(0, -0.5f, 0);
     world.CreateBody(floor);
     for (int i = 0; i < 300; ++i) {
       BodyDesc d;
-      d.shape = ShapeDesc::Box(Vec3(rng.Range(0.3f, 2), rng.Range(0.3f, 3), rng.Range(0.3f, 2)));
-      d.position = Vec3(rng.Range(-80, 80), d.shape.halfExtents.y, rng.Range(-80, 80));
-      d.rotation = glm::angleAxis(rng.Range(0, 6.28f), Vec3(0, 1, 0));
+      d.shape = ShapeDesc::Box(Vec3(rng.Range(0.3f, 2.0f), rng.Range(0.3f, 3.0f), rng.Range(0.3f, 2.0f)));
+      d.position = Vec3(rng.Range(-80.0f, 80.0f), d.shape.halfExtents.y, rng.Range(-80.0f, 80.0f));
+      d.rotation = glm::angleAxis(rng.Range(0.0f, 6.28f), Vec3(0, 1, 0));
       d.layer = i % 10 == 0 ? 13 : (i % 7 == 0 ? 1 : 0);
       world.CreateBody(d);
     }
     for (int i = 0; i < kBatch; ++i) {
-      origins.push_back(Vec3(rng.Range(-60, 60), rng.Range(0.5f, 2.5f), rng.Range(-60, 60)));
-      directions.push_back(glm::normalize(Vec3(rng.Range(-1, 1), rng.Range(-0.2f, 0.05f), rng.Range(-1, 1))));
+      origins.push_back(Vec3(rng.Range(-60.0f, 60.0f), rng.Range(0.5f, 2.5f), rng.Range(-60.0f, 60.0f)));
+      directions.push_back(glm::normalize(Vec3(rng.Range(-1.0f, 1.0f), rng.Range(-0.2f, 0.05f), rng.Range(-1.0f, 1.0f))));
     }
     world.Step(1.0f / 50);  // settle the broad phase as a running game would have it
     raw = BulletWorld(world);

@@ -15,6 +15,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Random.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/PhysicsScene.h"
@@ -33,20 +34,12 @@ constexpr float kStep = 1.0f / 50;
 // colliding bodies rather than a world asleep.
 constexpr int kRelaunchSteps = 150;
 
-struct Lcg {
-  uint32_t state = 777;
-  float Next() {
-    state = state * 1664525u + 1013904223u;
-    return float(state >> 8) / float(1u << 24);
-  }
-  float Range(float lo, float hi) { return lo + (hi - lo) * Next(); }
-};
 
 struct Mission {
   PhysicsWorld world;
   std::vector<BodyId> dynamic;
   std::vector<Vec3> starts;
-  Lcg rng;
+  engine::Random rng{777};
 
   Mission() {
     BodyDesc floor;
@@ -55,15 +48,15 @@ struct Mission {
     world.CreateBody(floor);
     for (int i = 0; i < 300; ++i) {
       BodyDesc d;
-      d.shape = ShapeDesc::Box(Vec3(rng.Range(0.3f, 2), rng.Range(0.3f, 3), rng.Range(0.3f, 2)));
-      d.position = Vec3(rng.Range(-50, 50), d.shape.halfExtents.y, rng.Range(-50, 50));
+      d.shape = ShapeDesc::Box(Vec3(rng.Range(0.3f, 2.0f), rng.Range(0.3f, 3.0f), rng.Range(0.3f, 2.0f)));
+      d.position = Vec3(rng.Range(-50.0f, 50.0f), d.shape.halfExtents.y, rng.Range(-50.0f, 50.0f));
       d.layer = i % 10 == 0 ? 1 : 0;
       world.CreateBody(d);
     }
     for (int i = 0; i < 8; ++i) {
       BodyDesc d;
       d.shape = ShapeDesc::Sphere(2);
-      d.position = Vec3(rng.Range(-20, 20), 1, rng.Range(-20, 20));
+      d.position = Vec3(rng.Range(-20.0f, 20.0f), 1, rng.Range(-20.0f, 20.0f));
       d.trigger = true;
       world.CreateBody(d);
     }
@@ -76,7 +69,7 @@ struct Mission {
       }
       d.mass = i % 3 == 2 ? 80 : 5;
       d.freezeRotation = i % 3 == 2;
-      d.position = Vec3(rng.Range(-15, 15), rng.Range(1, 6), rng.Range(-15, 15));
+      d.position = Vec3(rng.Range(-15.0f, 15.0f), rng.Range(1.0f, 6.0f), rng.Range(-15.0f, 15.0f));
       dynamic.push_back(world.CreateBody(d));
       starts.push_back(d.position);
     }
@@ -85,7 +78,7 @@ struct Mission {
   void Relaunch() {
     for (size_t i = 0; i < dynamic.size(); ++i) {
       world.SetPose(dynamic[i], starts[i], Quat(1, 0, 0, 0));
-      world.SetVelocity(dynamic[i], Vec3(rng.Range(-4, 4), rng.Range(0, 3), rng.Range(-4, 4)));
+      world.SetVelocity(dynamic[i], Vec3(rng.Range(-4.0f, 4.0f), rng.Range(0.0f, 3.0f), rng.Range(-4.0f, 4.0f)));
     }
   }
 };
@@ -119,7 +112,7 @@ struct MissionScene {
   PhysicsScene& physics = PhysicsScene::Of(scene);
   std::vector<Node*> dynamic;
   std::vector<Vec3> starts;
-  Lcg rng;
+  engine::Random rng{777};
 
   MissionScene() {
     Node* level = scene.CreateNode("Level");
@@ -128,21 +121,21 @@ struct MissionScene {
     floor->AddComponent<BoxCollider>()->size = Vec3(120, 1, 120);
     for (int i = 0; i < 300; ++i) {
       Node* n = scene.CreateNode("Block", level);
-      Vec3 size(rng.Range(0.6f, 4), rng.Range(0.6f, 6), rng.Range(0.6f, 4));
-      n->SetPosition(Vec3(rng.Range(-50, 50), size.y * 0.5f, rng.Range(-50, 50)));
+      Vec3 size(rng.Range(0.6f, 4.0f), rng.Range(0.6f, 6.0f), rng.Range(0.6f, 4.0f));
+      n->SetPosition(Vec3(rng.Range(-50.0f, 50.0f), size.y * 0.5f, rng.Range(-50.0f, 50.0f)));
       n->layer = i % 10 == 0 ? 1 : 0;
       n->AddComponent<BoxCollider>()->size = size;
     }
     for (int i = 0; i < 8; ++i) {
       Node* n = scene.CreateNode("Zone", level);
-      n->SetPosition(Vec3(rng.Range(-20, 20), 1, rng.Range(-20, 20)));
+      n->SetPosition(Vec3(rng.Range(-20.0f, 20.0f), 1, rng.Range(-20.0f, 20.0f)));
       auto* s = n->AddComponent<SphereCollider>();
       s->radius = 2;
       s->isTrigger = true;
     }
     for (int i = 0; i < 30; ++i) {
       Node* n = scene.CreateNode("Prop");
-      Vec3 at(rng.Range(-15, 15), rng.Range(1, 6), rng.Range(-15, 15));
+      Vec3 at(rng.Range(-15.0f, 15.0f), rng.Range(1.0f, 6.0f), rng.Range(-15.0f, 15.0f));
       n->SetPosition(at);
       switch (i % 3) {
         case 0: n->AddComponent<BoxCollider>()->size = Vec3(0.8f); break;
@@ -162,7 +155,7 @@ struct MissionScene {
     for (size_t i = 0; i < dynamic.size(); ++i) {
       dynamic[i]->SetPositionAndRotation(starts[i], Quat(1, 0, 0, 0));
       dynamic[i]->GetComponent<RigidBody>()->SetVelocity(
-          Vec3(rng.Range(-4, 4), rng.Range(0, 3), rng.Range(-4, 4)));
+          Vec3(rng.Range(-4.0f, 4.0f), rng.Range(0.0f, 3.0f), rng.Range(-4.0f, 4.0f)));
     }
   }
 };
