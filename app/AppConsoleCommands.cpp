@@ -6,6 +6,7 @@
 
 #include "engine/core/Console.h"
 #include "engine/core/Engine.h"
+#include "engine/core/NumberText.h"
 #include "engine/render/RenderDevice.h"
 
 namespace {
@@ -13,23 +14,23 @@ namespace {
 engine::QueryResult Region(const engine::Args& a, bool mean) {
   auto* device = engine::TheEngine().Service<engine::RenderDevice>();
   if (!device || !device->drawing()) return engine::QueryResult::Fail("nothing is drawn in this run (use --offscreen)");
-  int r[4];
+  long long r[4];
   for (int i = 0; i < 4; ++i) {
-    char* end;
-    r[i] = int(std::strtol(a[i].c_str(), &end, 10));
-    if (a[i].empty() || *end) return engine::QueryResult::Fail("expected whole pixels, got \"" + a[i] + "\"");
+    if (!engine::ParseIntIn(a[i], 0LL, 1LL << 30, &r[i]))
+      return engine::QueryResult::Fail("expected whole pixels 0.." + std::to_string(1 << 30) + ", got \"" + a[i] + "\"");
   }
   std::vector<uint8_t> rgba;
   int w = 0, h = 0;
   if (!device->ReadPixels(rgba, w, h)) return engine::QueryResult::Fail("the frame could not be read");
-  if (r[0] < 0 || r[1] < 0 || r[2] <= 0 || r[3] <= 0 || r[0] + r[2] > w || r[1] + r[3] > h)
+  // In 64 bits: a huge width plus x must not wrap back inside the frame.
+  if (r[2] <= 0 || r[3] <= 0 || r[0] + r[2] > w || r[1] + r[3] > h)
     return engine::QueryResult::Fail("the rectangle lies outside the " + std::to_string(w) + "x" + std::to_string(h) +
                                      " frame");
   double sum[3] = {0, 0, 0};
   int brightest = 0;
-  for (int y = r[1]; y < r[1] + r[3]; ++y)
-    for (int x = r[0]; x < r[0] + r[2]; ++x) {
-      const uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+  for (long long y = r[1]; y < r[1] + r[3]; ++y)
+    for (long long x = r[0]; x < r[0] + r[2]; ++x) {
+      const uint8_t* p = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
       for (int c = 0; c < 3; ++c) sum[c] += p[c];
       brightest = std::max(brightest, int(0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2] + 0.5));
     }

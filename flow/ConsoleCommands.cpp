@@ -12,6 +12,7 @@
 #include "engine/core/Console.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
+#include "engine/core/NumberText.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Button.h"
 #include "flow/GameUI.h"
@@ -100,12 +101,13 @@ CommandResult Kill(const Args& a) {
 
 CommandResult DamagePlayer(const Args& a) {
   if (a[0] != "player") return CommandResult::Fail("usage: damage player N");
-  char* end = nullptr;
-  const double amount = std::strtod(a[1].c_str(), &end);
-  if (a[1].empty() || *end) return CommandResult::Fail("expected an amount of damage, got \"" + a[1] + "\"");
+  float amount = 0;
+  // Negative damage would heal, and NaN would poison the hit points.
+  if (!engine::ParseFiniteFloat(a[1], &amount) || amount < 0)
+    return CommandResult::Fail("expected an amount of damage >= 0, got \"" + a[1] + "\"");
   FPSPlayer* player = FindInScene<FPSPlayer>();
   if (!player) return CommandResult::Fail("no FPSPlayer in the scene");
-  player->ApplyDamage(float(amount), nullptr, false);
+  player->ApplyDamage(amount, nullptr, false);
   return CommandResult::Ok();
 }
 
@@ -142,6 +144,7 @@ CommandResult Ad(const Args& a) {
 
 CommandResult Click(const Args& a) {
   engine::Scene* scene = engine::TheEngine().activeScene();
+  if (!scene) return CommandResult::Fail("no scene is loaded (use load N first)");
   std::vector<engine::Button*> buttons;
   for (int i = 0; i < scene->rootCount(); ++i) CollectButtons(*scene->root(i), a[0], buttons);
   if (buttons.empty()) return CommandResult::Fail("no active button named \"" + a[0] + "\"");

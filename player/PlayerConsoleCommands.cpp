@@ -6,6 +6,7 @@
 #include "engine/core/Console.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
+#include "engine/core/NumberText.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
@@ -28,11 +29,7 @@ FPSPlayer* ThePlayer() {
   return nullptr;
 }
 
-bool ParseFloat(const std::string& s, float* out) {
-  char* end = nullptr;
-  *out = std::strtof(s.c_str(), &end);
-  return !s.empty() && *end == 0;
-}
+bool ParseFloat(const std::string& s, float* out) { return engine::ParseFiniteFloat(s, out); }
 
 // Puts the player's feet at the point, at rest, and tells the view to follow
 // without smoothing (as a scripted move in play does).

@@ -1,5 +1,6 @@
 #include "engine/core/Console.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -8,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/FieldText.h"
 #include "engine/core/Node.h"
+#include "engine/core/NumberText.h"
 #include "engine/core/PrefStore.h"
 
 namespace engine::Console {
@@ -37,12 +39,19 @@ void EnsureCore() {
   }
 }
 
+// Comparisons in `expect` accept any number, infinity included.
 bool ParseNumber(const std::string& s, double* out) {
   if (s.empty()) return false;
   char* end = nullptr;
   *out = std::strtod(s.c_str(), &end);
   return *end == 0;
 }
+
+// Longest run one `frames` or `wait` may ask for: a whole day of game time
+// at 60 frames a second, far beyond any mission, short of an endless run.
+constexpr long long kMaxFrames = 60LL * 60 * 60 * 24;
+constexpr double kMaxWaitSeconds = 60.0 * 60 * 24;
+constexpr double kMaxTimeScale = 100;
 
 QueryResult RunQuery(const Args& words) {
   if (words.empty()) return QueryResult::Fail("expect needs a query");
@@ -101,24 +110,25 @@ Component* FindComponent(const std::string& path, const std::string& typeAndFiel
 
 void RegisterCoreCommands() {
   Register("load", 1, 1, "load BUILD_INDEX", [](const Args& a) {
-    char* end;
-    long index = std::strtol(a[0].c_str(), &end, 10);
-    if (*end || index < 0 || index >= TheEngine().sceneCount())
+    int index = -1;
+    if (!ParseIntIn(a[0], 0, TheEngine().sceneCount() - 1, &index))
       return CommandResult::Fail("no scene at build index " + a[0]);
     if (!TheEngine().LoadSceneNow(int(index))) return CommandResult::Fail("scene " + a[0] + " failed to load");
     return CommandResult::Ok();
   });
   Register("frames", 1, 1, "frames N", [](const Args& a) {
-    char* end;
-    long n = std::strtol(a[0].c_str(), &end, 10);
-    if (*end || n < 0) return CommandResult::Fail("expected a frame count, got \"" + a[0] + "\"");
+    long long n = 0;
+    if (!ParseIntIn(a[0], 0, kMaxFrames, &n))
+      return CommandResult::Fail("expected a frame count 0.." + std::to_string(kMaxFrames) + ", got \"" + a[0] + "\"");
     CommandResult r;
     r.framesToRun = int(n);
     return r;
   });
   Register("wait", 1, 1, "wait SECONDS (game time)", [](const Args& a) {
     double s;
-    if (!ParseNumber(a[0], &s) || s < 0) return CommandResult::Fail("expected seconds, got \"" + a[0] + "\"");
+    if (!ParseFinite(a[0], &s) || s < 0 || s > kMaxWaitSeconds)
+      return CommandResult::Fail("expected seconds 0.." + std::to_string(int(kMaxWaitSeconds)) + ", got \"" + a[0] +
+                                 "\"");
     CommandResult r;
     r.secondsToWait = s;
     return r;
@@ -130,7 +140,9 @@ void RegisterCoreCommands() {
   });
   Register("timescale", 1, 1, "timescale VALUE", [](const Args& a) {
     double s;
-    if (!ParseNumber(a[0], &s) || s < 0) return CommandResult::Fail("expected a scale, got \"" + a[0] + "\"");
+    if (!ParseFinite(a[0], &s) || s < 0 || s > kMaxTimeScale)
+      return CommandResult::Fail("expected a scale 0.." + std::to_string(int(kMaxTimeScale)) + ", got \"" + a[0] +
+                                 "\"");
     Time().timeScale = float(s);
     return CommandResult::Ok();
   });
@@ -197,14 +209,15 @@ void RegisterCoreCommands() {
     if (a.size() == 3) {
       const std::string& v = a[2];
       if (kind == "int") {
-        char* end;
-        long i = std::strtol(v.c_str(), &end, 10);
-        if (*end || v.empty()) return QueryResult::Fail("expected an integer, got \"" + v + "\"");
-        p.SetInt(key, int(i));
+        int i = 0;
+        if (!ParseIntIn(v, INT_MIN, INT_MAX, &i))
+          return QueryResult::Fail("expected an integer " + std::to_string(INT_MIN) + ".." + std::to_string(INT_MAX) +
+                                   ", got \"" + v + "\"");
+        p.SetInt(key, i);
       } else if (kind == "float") {
-        double f;
-        if (!ParseNumber(v, &f)) return QueryResult::Fail("expected a number, got \"" + v + "\"");
-        p.SetFloat(key, float(f));
+        float f;
+        if (!ParseFiniteFloat(v, &f)) return QueryResult::Fail("expected a finite number, got \"" + v + "\"");
+        p.SetFloat(key, f);
       } else {
         p.SetString(key, v);
       }

@@ -1,5 +1,7 @@
 #include "engine/core/FieldText.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -9,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Event.h"
 #include "engine/core/Node.h"
+#include "engine/core/NumberText.h"
 
 namespace engine {
 
@@ -35,24 +38,22 @@ std::vector<std::string> SplitDots(const std::string& s) {
   return parts;
 }
 
+// Exactly n finite numbers; the target is written only when all are good.
 bool ParseFloats(const std::string& s, float* out, int n) {
   std::string t = s;
   for (char& ch : t)
     if (ch == ',' || ch == '(' || ch == ')') ch = ' ';
   std::istringstream in(t);
+  float tmp[4];
+  std::string word;
   for (int i = 0; i < n; ++i)
-    if (!(in >> out[i])) return false;
-  std::string rest;
-  return !(in >> rest);
-}
-
-bool ParseInt(const std::string& s, int* out) {
-  char* end = nullptr;
-  long v = std::strtol(s.c_str(), &end, 10);
-  if (s.empty() || *end) return false;
-  *out = int(v);
+    if (!(in >> word) || !ParseFiniteFloat(word, &tmp[i])) return false;
+  if (in >> word) return false;
+  for (int i = 0; i < n; ++i) out[i] = tmp[i];
   return true;
 }
+
+bool ParseInt(const std::string& s, int* out) { return ParseIntIn(s, INT_MIN, INT_MAX, out); }
 
 // Finds one field by a dotted name and reads or writes it.
 class Access : public FieldVisitor {
@@ -109,7 +110,7 @@ class Access : public FieldVisitor {
       error = inner.error;
     }
   }
-  void Bad(const char* what) { error = "expected " + std::string(what) + ", got \"" + *write_ + "\""; }
+  void Bad(const std::string& what) { error = "expected " + what + ", got \"" + *write_ + "\""; }
 
   void Handle(bool* p) {
     if (!write_) return void(value = *p ? "true" : "false");
@@ -119,7 +120,7 @@ class Access : public FieldVisitor {
   }
   void Handle(int* p) {
     if (!write_) return void(value = std::to_string(*p));
-    if (!ParseInt(*write_, p)) Bad("an integer");
+    if (!ParseInt(*write_, p)) Bad("an integer " + std::to_string(INT_MIN) + ".." + std::to_string(INT_MAX));
   }
   void Handle(float* p) {
     if (!write_) return void(value = Num(*p));
@@ -152,8 +153,8 @@ class Access : public FieldVisitor {
   void Handle(Color* p) { Vec<4>(&p->r); }
   void Handle(LayerMask* p) {
     if (!write_) return void(value = std::to_string(p->bits));
-    int v;
-    if (!ParseInt(*write_, &v)) return Bad("a bit mask");
+    long long v;
+    if (!ParseIntIn(*write_, 0LL, static_cast<long long>(UINT32_MAX), &v)) return Bad("a bit mask 0..4294967295");
     p->bits = uint32_t(v);
   }
   Node* FindTarget() {

@@ -1,5 +1,9 @@
 #include "engine/core/SceneFile.h"
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -10,9 +14,11 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/ContentPath.h"
 #include "engine/core/Event.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneJson.h"
 
 namespace engine {
 
@@ -49,6 +55,43 @@ struct LoadFailure {
   SceneFileError error;
 };
 
+// Limits no real level comes near (the mission holds a few thousand nodes
+// and about two hundred prefab instances, nested a handful deep), so that a
+// broken or hostile file fails fast with a message instead of eating the
+// machine or the stack.
+constexpr std::uintmax_t kMaxFileBytes = 32u << 20;
+constexpr int kMaxNodes = 100000;
+constexpr int kMaxInstantiations = 10000;
+constexpr int kMaxNodeDepth = 128;
+
+// Reads a whole file within the size limit; false with the reason.
+bool ReadWholeFile(const std::filesystem::path& path, std::string* text, std::string* why) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    *why = std::filesystem::exists(path, ec) ? "is not a regular file" : "does not exist";
+    return false;
+  }
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec || size > kMaxFileBytes) {
+    *why = ec ? "cannot be read" : "is " + std::to_string(size) + " bytes, more than the limit of " +
+                                       std::to_string(kMaxFileBytes);
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *why = "cannot be opened";
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  *text = ss.str();
+  if (text->size() > kMaxFileBytes) {
+    *why = "is larger than the limit of " + std::to_string(kMaxFileBytes) + " bytes";
+    return false;
+  }
+  return true;
+}
+
 class Loader {
  public:
   explicit Loader(Scene& scene) : scene_(scene) {}
@@ -57,24 +100,59 @@ class Loader {
     throw LoadFailure{{o.file, n ? n->Path() : std::string(), field, msg}};
   }
 
-  const json& ReadFile(const std::filesystem::path& path, const Origin& from, const Node* at) {
+  [[noreturn]] void FailAt(const Origin& o, const std::string& nodePath, const std::string& field,
+                           const std::string& msg) {
+    throw LoadFailure{{o.file, nodePath, field, msg}};
+  }
+
+  const json& ReadFile(const std::filesystem::path& path, const Origin& from, const std::string& at) {
     const std::string key = path.lexically_normal().string();
     auto it = cache_.find(key);
     if (it != cache_.end()) return it->second;
-    std::ifstream in(path);
-    if (!in) Fail(from, at, "", "cannot open " + path.string());
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return cache_[key] = Parse(ss.str(), path.string());
+    std::string text, why;
+    if (!ReadWholeFile(path, &text, &why)) FailAt(from, at, "prefab", "cannot open prefab " + path.string() + ": it " + why);
+    return cache_[key] = Parse(text, path.string());
   }
 
   json Parse(const std::string& text, const std::string& file) {
-    try {
-      return json::parse(text);
-    } catch (const json::parse_error& e) {
-      throw LoadFailure{{file, "", "", std::string("not valid JSON: ") + e.what()}};
-    }
+    json doc;
+    SceneJsonError e;
+    if (!ParseSceneJson(text, &doc, &e)) throw LoadFailure{{file, e.nodePath, e.field, e.message}};
+    return doc;
   }
+
+  // A prefab path from a file: inside the content folder only.
+  std::filesystem::path PrefabFile(const std::string& relative, const Origin& o, const std::string& at) {
+    std::string why;
+    auto file = ResolveInsideContent(ContentRoot(), relative, &why);
+    if (!file) FailAt(o, at, "prefab", "prefab path " + why);
+    return *file;
+  }
+
+  // The path the node being built will have, for errors before it exists.
+  static std::string PathOf(const Node* parent, const json& j) {
+    const std::string base = parent ? parent->Path() : std::string();
+    if (j.is_object() && j.contains("name") && j["name"].is_string()) return base + "/" + j["name"].get<std::string>();
+    return base + "/(prefab instance)";
+  }
+
+  Node* NewNode(const std::string& name, Node* parent, const Origin& o) {
+    if (++nodesCreated_ > kMaxNodes)
+      Fail(o, parent, "", "more than " + std::to_string(kMaxNodes) + " nodes in one load");
+    return scene_.CreateNode(name, parent);
+  }
+
+  // Counts how deep the node being built sits; recursion stays bounded.
+  struct DepthGuard {
+    Loader& L;
+    DepthGuard(Loader& loader, const Origin& o, const Node* parent) : L(loader) {
+      if (++L.nodeDepth_ > kMaxNodeDepth) {
+        --L.nodeDepth_;
+        L.Fail(o, parent, "children", "nodes nest deeper than " + std::to_string(kMaxNodeDepth) + " levels");
+      }
+    }
+    ~DepthGuard() { --L.nodeDepth_; }
+  };
 
   void LoadRoot(const json& doc, const Origin& o) {
     if (!doc.is_object() || !doc.contains("nodes") || !doc["nodes"].is_array())
@@ -86,44 +164,68 @@ class Loader {
 
   Node* BuildNode(const json& j, Node* parent, const Origin& o) {
     if (!j.is_object()) Fail(o, parent, "", "a node must be an object");
+    DepthGuard depth(*this, o, parent);
     Node* n = nullptr;
     if (j.contains("prefab")) {
-      if (!j["prefab"].is_string()) Fail(o, parent, "prefab", "expected a file name");
-      n = Instantiate(ContentRoot() / j["prefab"].get<std::string>(), parent, o);
+      const std::string at = PathOf(parent, j);
+      if (!j["prefab"].is_string()) FailAt(o, at, "prefab", "expected a file name");
+      n = Instantiate(PrefabFile(j["prefab"].get<std::string>(), o, at), parent, o, at);
       ApplyNode(j, n, o, /*isPrefabInstance=*/true);
     } else {
       if (!j.contains("name") || !j["name"].is_string()) Fail(o, parent, "name", "every node needs a name");
-      n = scene_.CreateNode(j["name"].get<std::string>(), parent);
+      n = NewNode(j["name"].get<std::string>(), parent, o);
       ApplyNode(j, n, o, false);
     }
     return n;
   }
 
-  Node* Instantiate(const std::filesystem::path& file, Node* parent, const Origin& from) {
-    const json& doc = ReadFile(file, from, parent);
+  Node* Instantiate(const std::filesystem::path& file, Node* parent, const Origin& from, const std::string& at) {
+    if (++instantiations_ > kMaxInstantiations)
+      FailAt(from, at, "prefab", "more than " + std::to_string(kMaxInstantiations) + " prefab instances in one load");
+    const json& doc = ReadFile(file, from, at);
     Origin po{file.string(), nullptr};
     if (!doc.is_object() || !doc.contains("nodes") || !doc["nodes"].is_array() || doc["nodes"].size() != 1)
-      Fail(po, nullptr, "", "a prefab file holds exactly one node in \"nodes\"");
+      Fail(po, nullptr, "nodes", "a prefab file holds exactly one node in \"nodes\"");
     if (++depth_ > 16) Fail(po, parent, "prefab", "prefabs nest too deeply (a prefab includes itself?)");
     const json& rootJson = doc["nodes"][0];
+    if (!rootJson.is_object()) Fail(po, parent, "", "a node must be an object");
     if (rootJson.contains("prefab")) {
       Node* n = BuildNode(rootJson, parent, po);
       --depth_;
       return n;
     }
     if (!rootJson.contains("name") || !rootJson["name"].is_string()) Fail(po, parent, "name", "every node needs a name");
-    Node* root = scene_.CreateNode(rootJson["name"].get<std::string>(), parent);
+    Node* root = NewNode(rootJson["name"].get<std::string>(), parent, po);
     po.prefabRoot = root;
     ApplyNode(rootJson, root, po, false);
     --depth_;
     return root;
   }
 
+  // A number that fits a float (a double may hold far more).
+  float Float(const json& v, const Origin& o, const Node* n, const std::string& field) {
+    if (!v.is_number()) Fail(o, n, field, "expected a number");
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) Fail(o, n, field, "number " + v.dump() + " is out of range");
+    return static_cast<float>(d);
+  }
+
+  // A whole number within [lo, hi], never wrapped into it.
+  long long Int(const json& v, long long lo, long long hi, const Origin& o, const Node* n, const std::string& field) {
+    const auto range = [&] { return std::to_string(lo) + ".." + std::to_string(hi); };
+    if (!v.is_number_integer()) Fail(o, n, field, "expected an integer " + range());
+    const bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= static_cast<std::uint64_t>(hi)
+                                             : v.get<std::int64_t>() >= lo && v.get<std::int64_t>() <= hi;
+    if (!fits || (v.is_number_unsigned() && lo > 0 && v.get<std::uint64_t>() < static_cast<std::uint64_t>(lo)))
+      Fail(o, n, field, "expected " + range() + ", got " + v.dump());
+    return v.is_number_unsigned() ? static_cast<long long>(v.get<std::uint64_t>()) : v.get<std::int64_t>();
+  }
+
   static Vec3 ReadVec3(Loader& L, const json& v, const Origin& o, const Node* n, const char* field) {
-    if (v.is_number()) return Vec3(v.get<float>());
+    if (v.is_number()) return Vec3(L.Float(v, o, n, field));
     if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
       L.Fail(o, n, field, "expected [x, y, z]");
-    return Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+    return Vec3(L.Float(v[0], o, n, field), L.Float(v[1], o, n, field), L.Float(v[2], o, n, field));
   }
 
   void ApplyNode(const json& j, Node* n, const Origin& o, bool isPrefabInstance) {
@@ -136,8 +238,7 @@ class Loader {
         if (!v.is_string()) Fail(o, n, key, "expected a string");
         n->tag = v.get<std::string>();
       } else if (key == "layer") {
-        if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 31) Fail(o, n, key, "expected 0..31");
-        n->layer = v.get<int>();
+        n->layer = static_cast<int>(Int(v, 0, 31, o, n, key));
       } else if (key == "active") {
         if (!v.is_boolean()) Fail(o, n, key, "expected true or false");
         n->SetActive(v.get<bool>());
@@ -204,6 +305,9 @@ class Loader {
   std::map<std::string, json> cache_;
   std::vector<std::function<void()>> deferred_;
   int depth_ = 0;
+  int nodeDepth_ = 0;
+  int nodesCreated_ = 0;
+  int instantiations_ = 0;
 };
 
 Color ReadColor(Loader& L, const json& v, const Origin& o, const Node* n, const std::string& field) {
@@ -221,7 +325,8 @@ Color ReadColor(Loader& L, const json& v, const Origin& o, const Node* n, const 
   if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
     for (auto& e : v)
       if (!e.is_number()) L.Fail(o, n, field, "expected colour components as numbers");
-    return Color{v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
+    return Color{L.Float(v[0], o, n, field), L.Float(v[1], o, n, field), L.Float(v[2], o, n, field),
+                 v.size() == 4 ? L.Float(v[3], o, n, field) : 1.0f};
   }
   L.Fail(o, n, field, "expected a colour");
 }
@@ -229,11 +334,16 @@ Color ReadColor(Loader& L, const json& v, const Origin& o, const Node* n, const 
 MessageArg ReadArg(Loader& L, const json& v, const Origin& o, const Node* n, const std::string& field) {
   if (v.is_null()) return {};
   if (v.is_boolean()) return v.get<bool>();
-  if (v.is_number_integer()) return v.get<int>();
-  if (v.is_number()) return v.get<float>();
+  if (v.is_number_integer()) return static_cast<int>(L.Int(v, INT_MIN, INT_MAX, o, n, field + ".arg"));
+  if (v.is_number()) return L.Float(v, o, n, field + ".arg");
   if (v.is_string()) return v.get<std::string>();
-  if (v.is_array() && v.size() == 3) return Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
-  L.Fail(o, n, field, "unsupported event argument");
+  if (v.is_array() && v.size() == 3) {
+    for (size_t i = 0; i < 3; ++i)
+      if (!v[i].is_number()) L.Fail(o, n, field + ".arg[" + std::to_string(i) + "]", "expected a number");
+    return Vec3(L.Float(v[0], o, n, field + ".arg"), L.Float(v[1], o, n, field + ".arg"),
+                L.Float(v[2], o, n, field + ".arg"));
+  }
+  L.Fail(o, n, field + ".arg", "unsupported event argument (null, true/false, a number, a string or [x, y, z])");
 }
 
 class JsonFieldReader : public FieldVisitor {
@@ -271,12 +381,10 @@ class JsonFieldReader : public FieldVisitor {
     *p = v.get<bool>();
   }
   void ReadInto(const json& v, const std::string& f, int* p) {
-    Expect(v.is_number_integer(), f, "an integer");
-    *p = v.get<int>();
+    *p = static_cast<int>(L_.Int(v, INT_MIN, INT_MAX, o_, holder_, f));
   }
   void ReadInto(const json& v, const std::string& f, float* p) {
-    Expect(v.is_number(), f, "a number");
-    *p = v.get<float>();
+    *p = L_.Float(v, o_, holder_, f);
   }
   void ReadInto(const json& v, const std::string& f, std::string* p) {
     Expect(v.is_string(), f, "a string");
@@ -287,7 +395,7 @@ class JsonFieldReader : public FieldVisitor {
     Expect(v.is_array() && v.size() == N, f, N == 2 ? "[x, y]" : N == 3 ? "[x, y, z]" : "[x, y, z, w]");
     for (int i = 0; i < N; ++i) {
       Expect(v[i].is_number(), f, "numbers");
-      out[i] = v[i].get<float>();
+      out[i] = L_.Float(v[i], o_, holder_, f);
     }
   }
   void ReadInto(const json& v, const std::string& f, Vec2* p) { ReadVec<2>(v, f, &p->x); }
@@ -301,14 +409,13 @@ class JsonFieldReader : public FieldVisitor {
   void ReadInto(const json& v, const std::string& f, Color* p) { *p = ReadColor(L_, v, o_, holder_, f); }
   void ReadInto(const json& v, const std::string& f, LayerMask* p) {
     if (v.is_number_integer()) {
-      p->bits = v.get<uint32_t>();
+      p->bits = static_cast<uint32_t>(L_.Int(v, 0, UINT32_MAX, o_, holder_, f));
       return;
     }
     Expect(v.is_array(), f, "a list of layer numbers");
     p->bits = 0;
     for (auto& e : v) {
-      Expect(e.is_number_integer() && e.get<int>() >= 0 && e.get<int>() < 32, f, "layer numbers 0..31");
-      p->bits |= 1u << e.get<int>();
+      p->bits |= 1u << L_.Int(e, 0, 31, o_, holder_, f);
     }
   }
   void ReadInto(const json& v, const std::string& f, Ref<Node>* p) {
@@ -336,9 +443,7 @@ class JsonFieldReader : public FieldVisitor {
   }
   void ReadInto(const json& v, const std::string& f, EnumSlot slot) {
     if (v.is_number_integer()) {
-      const int i = v.get<int>();
-      Expect(i >= 0 && i < int(slot.names->size()), f, "a known value");
-      *slot.value = i;
+      *slot.value = static_cast<int>(L_.Int(v, 0, static_cast<long long>(slot.names->size()) - 1, o_, holder_, f));
       return;
     }
     Expect(v.is_string(), f, "a name");
@@ -453,7 +558,7 @@ void Loader::ApplyFields(Component& comp, const json& obj, Node* n, const Origin
   if (enabled != comp.enabled()) comp.SetEnabled(enabled);
 }
 
-bool Run(Scene& scene, SceneFileError* error, const std::function<void(Loader&)>& body) {
+bool Run(Scene& scene, const std::string& file, SceneFileError* error, const std::function<void(Loader&)>& body) {
   Loader L(scene);
   try {
     body(L);
@@ -463,7 +568,9 @@ bool Run(Scene& scene, SceneFileError* error, const std::function<void(Loader&)>
     if (error) *error = f.error;
     return false;
   } catch (const std::exception& e) {
-    if (error) *error = {"", "", "", e.what()};
+    // Every known fault is a LoadFailure with its place; this is the net
+    // under them, and still says which file.
+    if (error) *error = {file, "", "", e.what()};
     return false;
   }
 }
@@ -472,28 +579,28 @@ bool Run(Scene& scene, SceneFileError* error, const std::function<void(Loader&)>
 
 bool LoadSceneText(const std::string& text, const std::filesystem::path& fileName, Scene& scene,
                    SceneFileError* error) {
-  return Run(scene, error, [&](Loader& L) {
+  return Run(scene, fileName.string(), error, [&](Loader& L) {
     Origin o{fileName.string(), nullptr};
     L.LoadRoot(L.Parse(text, o.file), o);
   });
 }
 
 bool LoadSceneFile(const std::filesystem::path& file, Scene& scene, SceneFileError* error) {
-  std::ifstream in(file);
-  if (!in) {
-    if (error) *error = {file.string(), "", "", "cannot open the file"};
+  std::string text, why;
+  if (!ReadWholeFile(file, &text, &why)) {
+    if (error) *error = {file.string(), "", "", "the file " + why};
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return LoadSceneText(ss.str(), file, scene, error);
+  return LoadSceneText(text, file, scene, error);
 }
 
 Node* InstantiatePrefab(const std::filesystem::path& file, Scene& scene, Node* parent, SceneFileError* error) {
   Node* made = nullptr;
   const bool wasRunning = scene.begun();
   if (wasRunning) scene.SuspendCallbacks();
-  const bool ok = Run(scene, error, [&](Loader& L) { made = L.Instantiate(file, parent, Origin{file.string()}); });
+  const bool ok = Run(scene, file.string(), error, [&](Loader& L) {
+    made = L.Instantiate(file, parent, Origin{file.string()}, parent ? parent->Path() : std::string());
+  });
   if (!ok && made) made->Destroy();
   if (wasRunning) scene.ResumeCallbacks(ok ? made : nullptr);
   return ok ? made : nullptr;

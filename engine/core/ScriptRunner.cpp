@@ -9,8 +9,9 @@
 namespace engine {
 
 namespace {
-// A `wait` that sees no game time pass for this many frames is stuck (the
-// clock is halted); better a clear failure than a hung test.
+// A `wait` that sees no game time pass for this many frames in a row is
+// stuck (the clock is halted); better a clear failure than a hung test. A
+// long wait on a running clock is fine however many frames it takes.
 constexpr long kStuckWaitFrames = 60 * 120;
 }  // namespace
 
@@ -42,6 +43,10 @@ ScriptRunner::State ScriptRunner::Step() {
   if (waitUntil_ >= 0) {
     const Clock& c = Time();
     if (c.time + 1e-6 < waitUntil_) {
+      if (c.time > waitLastTime_) {
+        waitLastTime_ = c.time;
+        waitStartFrame_ = c.frameCount;
+      }
       if (c.frameCount - waitStartFrame_ > kStuckWaitFrames) {
         failure_ = name_ + ":" + std::to_string(next_) + ": wait never ends: game time is halted (time scale " +
                    std::to_string(c.timeScale) + ")";
@@ -71,6 +76,7 @@ ScriptRunner::State ScriptRunner::Step() {
     if (r.secondsToWait > 0) {
       waitUntil_ = Time().time + r.secondsToWait;
       waitStartFrame_ = Time().frameCount;
+      waitLastTime_ = Time().time;
       return state_ = State::Waiting;
     }
   }

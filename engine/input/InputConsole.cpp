@@ -3,6 +3,7 @@
 
 #include "engine/core/Console.h"
 #include "engine/core/Engine.h"
+#include "engine/core/NumberText.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/Platform.h"
 
@@ -36,9 +37,8 @@ const bool registered = [] {
       input->ClearAxis(a[0]);
       return CommandResult::Ok();
     }
-    char* end;
-    const float v = std::strtof(a[1].c_str(), &end);
-    if (a[1].empty() || *end) return CommandResult::Fail("expected a number, got \"" + a[1] + "\"");
+    float v = 0;
+    if (!ParseFiniteFloat(a[1], &v)) return CommandResult::Fail("expected a finite number, got \"" + a[1] + "\"");
     if (!input->SetAxis(a[0], v)) return CommandResult::Fail("unknown axis \"" + a[0] + "\"");
     return CommandResult::Ok();
   });
