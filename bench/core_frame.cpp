@@ -1,6 +1,10 @@
 // One frame of the core loop: 10,000 nodes (a tenth of them with a
-// component that updates) and 2,000 running sequences.
+// component that updates) and 2,000 running sequences; and a frame in which
+// forty components each start a short timed sequence, as firing weapons do.
+// "allocs/frame" counts heap allocations per frame, at malloc.
 #include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
@@ -52,6 +56,38 @@ void BM_CoreFrame(benchmark::State& state) {
   state.counters["nodes"] = 100 * 100;
 }
 BENCHMARK(BM_CoreFrame)->Unit(benchmark::kMicrosecond);
+
+class Shooter : public engine::Component {
+  LONGSHOT_COMPONENT_TYPE(Shooter)
+ public:
+  int shots = 0;
+  int recovered = 0;
+  void Update() override {
+    ++shots;
+    StartSequence(Recoil(0.02f * float(shots % 7)));
+  }
+  engine::Sequence Recoil(float seconds) {
+    co_await engine::Wait(seconds);
+    co_await engine::NextFrame();
+    ++recovered;
+  }
+};
+
+void BM_SequenceStarts(benchmark::State& state) {
+  engine::Engine eng{engine::Engine::Options{}};
+  auto* scene = eng.SetScene(std::make_unique<engine::Scene>("bench", 1));
+  std::vector<Shooter*> shooters;
+  for (int i = 0; i < 40; ++i) shooters.push_back(scene->CreateNode("Gun " + std::to_string(i))->AddComponent<Shooter>());
+  // Long enough for the sequence list and the frame pool to reach their size.
+  for (int i = 0; i < 120; ++i) eng.Frame(1.0f / 60.0f);
+  const long before = bench::allocations.load();
+  for (auto _ : state) eng.Frame(1.0f / 60.0f);
+  state.counters["allocs/frame"] =
+      benchmark::Counter(double(bench::allocations.load() - before) / double(state.iterations()));
+  state.counters["starts/frame"] = double(shooters.size());
+  state.counters["running"] = double(scene->runningSequenceCount());
+}
+BENCHMARK(BM_SequenceStarts)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,7 +1,9 @@
 // One frame of the heaviest mission (level 24, 16 targets) with the real
-// mission scene loaded headless: the whole engine frame, and the mission
-// spine's own share of it (the HUD's read-outs and the controller's checks).
-// "allocs/frame" counts heap allocations per iteration; the budget is none.
+// mission scene loaded headless: the whole engine frame, the same frame with
+// every target of every level switched on at once (the stress case), and the
+// mission spine's own share of it (the HUD's read-outs and the controller's
+// checks). "allocs/frame" counts heap allocations per iteration, at malloc;
+// the budget is none.
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -12,10 +14,12 @@
 #include <new>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Node.h"
 #include "engine/core/PrefStore.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneFile.h"
 #include "flow/GameUI.h"
+#include "flow/LevelCatalogue.h"
 #include "flow/LevelManager.h"
 
 using bench::allocations;
@@ -23,6 +27,9 @@ using bench::allocations;
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+// Five minutes of play: well inside level 24's time limit, so every measured
+// frame is one of a running mission rather than of its fail panel.
+constexpr int kSteadyFrames = 18000;
 
 std::unique_ptr<engine::Engine> LoadMission(int level, int warmFrames = 90) {
   auto engine = bench::MissionEngine(level);
@@ -43,7 +50,32 @@ void BM_MissionFrame(benchmark::State& state) {
   state.counters["allocs/frame"] =
       benchmark::Counter(double(allocations.load() - before) / double(state.iterations()));
 }
-BENCHMARK(BM_MissionFrame);
+BENCHMARK(BM_MissionFrame)->Unit(benchmark::kMicrosecond)->Iterations(kSteadyFrames)->Repetitions(3);
+
+// Level 24 loaded, then the target groups of all the other levels placed and
+// switched on as their own missions would, so every target patrols at once.
+void BM_AllTargetsFrame(benchmark::State& state) {
+  auto engine = LoadMission(24);
+  if (!engine) {
+    state.SkipWithError("mission scene failed to load");
+    return;
+  }
+  auto* controller = engine->activeScene()->Find("/LevelManager")->GetComponent<LevelManager>();
+  int targets = 0;
+  for (int level = LevelCatalogue::kFirstLevel; level <= LevelCatalogue::kLastLevel; ++level) {
+    engine::Node* group = controller->TargetGroup(level);
+    if (!group) continue;
+    if (level != 24) controller->SpawnEnemies(level);
+    for (int i = 0; i < group->childCount(); ++i) targets += group->child(i)->activeInHierarchy() ? 1 : 0;
+  }
+  for (int i = 0; i < 90; ++i) engine->Frame(kFrame);
+  long before = allocations.load();
+  for (auto _ : state) engine->Frame(kFrame);
+  state.counters["allocs/frame"] =
+      benchmark::Counter(double(allocations.load() - before) / double(state.iterations()));
+  state.counters["targets"] = targets;
+}
+BENCHMARK(BM_AllTargetsFrame)->Unit(benchmark::kMicrosecond)->Iterations(kSteadyFrames)->Repetitions(3);
 
 void BM_HudAndControllerChecks(benchmark::State& state) {
   auto engine = LoadMission(24);
