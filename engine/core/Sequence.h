@@ -12,8 +12,11 @@
 // time (halted at time scale 0) unless they say real time. A sequence may
 // co_await another Sequence, which runs to its end before the caller goes on.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
+
+#include "engine/core/SequenceFramePool.h"
 
 namespace engine {
 
@@ -41,6 +44,9 @@ class [[nodiscard]] Sequence {
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
+    // Frames come from the sequence frame pool, not the heap.
+    static void* operator new(std::size_t size) { return SequenceFramePool::Allocate(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept { SequenceFramePool::Free(frame, size); }
   };
 
   Sequence() = default;
