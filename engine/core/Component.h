@@ -4,9 +4,12 @@
 // every activation, Start before the first Update, then Update / FixedUpdate /
 // LateUpdate while the node is active and the component enabled, OnDisable on
 // deactivation and OnDestroy last. Inactive nodes receive no callbacks.
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -21,6 +24,15 @@ class Node;
 class Scene;
 class Collider;
 struct Collision;
+
+// The per-frame callbacks a component class may implement. The scene keeps
+// one list per phase and calls only the components whose class overrides
+// that phase's method, so the empty base methods cost nothing.
+enum class Phase : uint8_t { FixedUpdate, Update, LateUpdate };
+constexpr int kPhaseCount = 3;
+using PhaseMask = uint8_t;
+constexpr PhaseMask PhaseBit(Phase p) { return PhaseMask(1u << unsigned(p)); }
+constexpr PhaseMask kAllPhases = PhaseMask((1u << kPhaseCount) - 1);
 
 class Component : public Object {
  public:
@@ -55,9 +67,10 @@ class Component : public Object {
   virtual void OnCollisionExit(const Collision& c) {}
   virtual void OnApplicationPause(bool paused) {}
 
-  // Which optional callbacks this class uses; the scene skips the others.
-  // Overriders of Update/FixedUpdate/LateUpdate need not touch this: the
-  // scene detects them. Kept for cheap per-frame iteration.
+  // The phases the scene calls this component in: those its class overrides
+  // when it was made by Node::AddComponent<T> or from a scene file, every
+  // phase otherwise (a component handed over already built).
+  PhaseMask phases() const { return phases_; }
 
   // Timed sequences run on behalf of this component; they end when its node
   // is deactivated or destroyed (or when stopped).
@@ -82,15 +95,48 @@ class Component : public Object {
  private:
   friend class Node;
   friend class Scene;
+  template <class T>
+  friend std::unique_ptr<T> MakeComponent();
   Node* node_ = nullptr;
+  PhaseMask phases_ = kAllPhases;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
   bool onEnableCalled_ = false;  // OnEnable ran and OnDisable has not yet
   bool destroyRequested_ = false;
   int activeIndex_ = -1;         // slot in the scene's active list
+  int phaseIndex_[kPhaseCount] = {-1, -1, -1};  // slots in the per-phase lists
   std::unordered_map<std::string, MessageHandler> messages_;
 };
+
+// Whether T, or a class between Component and T, declares the method: then
+// `&T::name` names that class's member rather than Component's. A member
+// that cannot be named from here (private, or overloaded) is T's own.
+#define LONGSHOT_DECLARES_PHASE(T, name)                                          \
+  [] {                                                                            \
+    if constexpr (requires { &T::name; })                                         \
+      return !std::is_same_v<decltype(&T::name), void (::engine::Component::*)()>; \
+    else                                                                          \
+      return true;                                                                \
+  }()
+
+template <class T>
+constexpr PhaseMask PhasesOf() {
+  static_assert(std::is_base_of_v<Component, T>);
+  PhaseMask m = 0;
+  if (LONGSHOT_DECLARES_PHASE(T, FixedUpdate)) m |= PhaseBit(Phase::FixedUpdate);
+  if (LONGSHOT_DECLARES_PHASE(T, Update)) m |= PhaseBit(Phase::Update);
+  if (LONGSHOT_DECLARES_PHASE(T, LateUpdate)) m |= PhaseBit(Phase::LateUpdate);
+  return m;
+}
+
+// Builds a component that knows which phases its class implements.
+template <class T>
+std::unique_ptr<T> MakeComponent() {
+  auto c = std::make_unique<T>();
+  c->phases_ = PhasesOf<T>();
+  return c;
+}
 
 // Declares the content-facing type name inside a component class.
 #define LONGSHOT_COMPONENT_TYPE(Type)                                 \

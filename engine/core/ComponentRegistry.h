@@ -1,10 +1,13 @@
 #pragma once
-// Components created by type name from scene files.
+// Components created by type name from scene files. A registered class's
+// components know which per-frame phases the class implements.
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/core/Component.h"
 
 namespace engine {
 
@@ -26,5 +29,5 @@ std::vector<std::string> Names();
 #define LONGSHOT_COMPONENT(Type)                                                 \
   static const bool LONGSHOT_CONCAT(longshotRegistered_, __LINE__) =             \
       ::engine::ComponentRegistry::Register(Type::StaticTypeName(), [] {         \
-        return std::unique_ptr<::engine::Component>(std::make_unique<Type>());   \
+        return std::unique_ptr<::engine::Component>(::engine::MakeComponent<Type>()); \
       })

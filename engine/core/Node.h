@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Message.h"
 #include "engine/core/Ref.h"
@@ -85,7 +86,7 @@ class Node : public Object {
   // --- components ---
   template <class T>
   T* AddComponent() {
-    auto c = std::make_unique<T>();
+    auto c = MakeComponent<T>();
     T* raw = c.get();
     Attach(std::move(c));
     return raw;

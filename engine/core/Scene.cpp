@@ -42,6 +42,7 @@ Scene::~Scene() {
     if (e.handle) e.handle.destroy();
   sequences_.clear();
   active_.clear();
+  for (auto& list : phaseLists_) list.clear();
   pendingStart_.clear();
   roots_.clear();
   systems_.clear();
@@ -137,15 +138,20 @@ void Scene::NotifySystemsStarted() {
   for (auto* s : systemOrder_) s->OnSceneStarted();
 }
 
+namespace {
+void ReportFailure(Component* c, const char* phase, const char* what) {
+  Log::Error(std::string("<color=red>") + c->TypeName() + ":</color> " + phase + " on " + c->node().Path() +
+             " failed" + (what ? std::string(": ") + what : std::string()));
+}
+}  // namespace
+
 void Scene::Call(Component* c, void (Component::*fn)(), const char* phase) {
   try {
     (c->*fn)();
   } catch (const std::exception& e) {
-    Log::Error(std::string("<color=red>") + c->TypeName() + ":</color> " + phase + " on " + c->node().Path() +
-               " failed: " + e.what());
+    ReportFailure(c, phase, e.what());
   } catch (...) {
-    Log::Error(std::string("<color=red>") + c->TypeName() + ":</color> " + phase + " on " + c->node().Path() +
-               " failed");
+    ReportFailure(c, phase, nullptr);
   }
 }
 
@@ -164,6 +170,11 @@ void Scene::ActivateComponent(Component* c) {
     c->onEnableCalled_ = true;
     c->activeIndex_ = int(active_.size());
     active_.push_back(c);
+    for (int p = 0; p < kPhaseCount; ++p) {
+      if (!(c->phases_ & PhaseBit(Phase(p)))) continue;
+      c->phaseIndex_[p] = int(phaseLists_[p].size());
+      phaseLists_[p].push_back(c);
+    }
     Call(c, &Component::OnEnable, "OnEnable");
     if (!c->started_) pendingStart_.push_back(c);
   }
@@ -180,6 +191,11 @@ void Scene::Unlist(Component* c) {
   if (c->activeIndex_ >= 0 && c->activeIndex_ < int(active_.size()) && active_[c->activeIndex_] == c)
     active_[c->activeIndex_] = nullptr;
   c->activeIndex_ = -1;
+  for (int p = 0; p < kPhaseCount; ++p) {
+    int& slot = c->phaseIndex_[p];
+    if (slot >= 0 && slot < int(phaseLists_[p].size()) && phaseLists_[p][slot] == c) phaseLists_[p][slot] = nullptr;
+    slot = -1;
+  }
   activeDirty_ = true;
 }
 
@@ -197,7 +213,9 @@ void Scene::OnActivationChanged(Node* node) {
     node->UpdateActiveInHierarchy(parentActive);
     return;
   }
-  std::vector<Node*> changed;
+  if (activationDepth_ == activationScratch_.size()) activationScratch_.emplace_back();
+  std::vector<Node*>& changed = activationScratch_[activationDepth_++];
+  changed.clear();
   node->CollectActivationChange(parentActive, changed);
   node->UpdateActiveInHierarchy(parentActive);
   for (Node* n : changed) {
@@ -212,6 +230,8 @@ void Scene::OnActivationChanged(Node* node) {
       }
     }
   }
+  changed.clear();
+  --activationDepth_;
 }
 
 void Scene::RequestDestroy(Node* node) {
@@ -228,6 +248,13 @@ void Scene::RequestDestroy(Component* c) {
 
 void Scene::DestroyComponentNow(Component* c) {
   StopSequencesOf(c);
+  // Their frames go now, while the component their locals may point into
+  // still exists, rather than at the next sequence pass.
+  std::erase_if(sequences_, [&](SequenceEntry& e) {
+    if (e.owner != c || e.id == runningSequence_) return false;
+    e.handle.destroy();
+    return true;
+  });
   DeactivateComponent(c);
   if (c->awoken_) Call(c, &Component::OnDestroy, "OnDestroy");
   std::erase(pendingStart_, c);
@@ -241,9 +268,9 @@ void Scene::DestroyNodeNow(Node* node) {
 
 void Scene::RunPendingStarts() {
   while (!pendingStart_.empty()) {
-    std::vector<Component*> batch;
-    batch.swap(pendingStart_);
-    for (Component* c : batch) {
+    startBatch_.clear();
+    startBatch_.swap(pendingStart_);
+    for (Component* c : startBatch_) {
       if (c->started_ || c->destroyRequested_) continue;
       if (!c->isActiveAndEnabled()) continue;  // queued again when enabled
       c->started_ = true;
@@ -252,29 +279,37 @@ void Scene::RunPendingStarts() {
   }
 }
 
-void Scene::FixedUpdate(float dt) {
-  const size_t n = active_.size();
+// Components that join during the pass wait for the next one; leavers are
+// nulled in place, so the pass never calls them.
+template <void (Component::*Fn)()>
+void Scene::RunPhase(Phase phase, const char* name) {
+  std::vector<Component*>& list = phaseLists_[int(phase)];
+  const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = active_[i];
-    if (c && c->started_) Call(c, &Component::FixedUpdate, "FixedUpdate");
+    Component* c = list[i];
+    if (!c || !c->started_) continue;
+    try {
+      (c->*Fn)();
+    } catch (const std::exception& e) {
+      ReportFailure(c, name, e.what());
+    } catch (...) {
+      ReportFailure(c, name, nullptr);
+    }
   }
+}
+
+void Scene::FixedUpdate(float dt) {
+  RunPhase<&Component::FixedUpdate>(Phase::FixedUpdate, "FixedUpdate");
   for (auto* s : systemOrder_) s->FixedStep(dt);
 }
 
-void Scene::Update() {
-  const size_t n = active_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = active_[i];
-    if (c && c->started_) Call(c, &Component::Update, "Update");
-  }
-}
+void Scene::Update() { RunPhase<&Component::Update>(Phase::Update, "Update"); }
 
-void Scene::LateUpdate() {
-  const size_t n = active_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = active_[i];
-    if (c && c->started_) Call(c, &Component::LateUpdate, "LateUpdate");
-  }
+void Scene::LateUpdate() { RunPhase<&Component::LateUpdate>(Phase::LateUpdate, "LateUpdate"); }
+
+int Scene::componentsInPhase(Phase phase) const {
+  const auto& list = phaseLists_[int(phase)];
+  return int(list.size() - size_t(std::count(list.begin(), list.end(), nullptr)));
 }
 
 void Scene::SendApplicationPause(bool paused) {
@@ -411,9 +446,9 @@ void Scene::RunSequences(const Clock& clock) {
 
 void Scene::EndOfFrame() {
   while (!destroyComponents_.empty() || !destroyNodes_.empty()) {
-    std::vector<Ref<Component>> comps;
-    comps.swap(destroyComponents_);
-    for (auto& r : comps) {
+    destroyComponentBatch_.clear();
+    destroyComponentBatch_.swap(destroyComponents_);
+    for (auto& r : destroyComponentBatch_) {
       Component* c = r.get();
       if (!c) continue;
       DestroyComponentNow(c);
@@ -424,9 +459,9 @@ void Scene::EndOfFrame() {
           break;
         }
     }
-    std::vector<Ref<Node>> nodes;
-    nodes.swap(destroyNodes_);
-    for (auto& r : nodes) {
+    destroyNodeBatch_.clear();
+    destroyNodeBatch_.swap(destroyNodes_);
+    for (auto& r : destroyNodeBatch_) {
       Node* node = r.get();
       if (!node) continue;
       DestroyNodeNow(node);
@@ -438,9 +473,15 @@ void Scene::EndOfFrame() {
         }
     }
   }
+  destroyComponentBatch_.clear();
+  destroyNodeBatch_.clear();
   if (activeDirty_) {
     std::erase(active_, nullptr);
     for (size_t i = 0; i < active_.size(); ++i) active_[i]->activeIndex_ = int(i);
+    for (int p = 0; p < kPhaseCount; ++p) {
+      std::erase(phaseLists_[p], nullptr);
+      for (size_t i = 0; i < phaseLists_[p].size(); ++i) phaseLists_[p][i]->phaseIndex_[p] = int(i);
+    }
     activeDirty_ = false;
   }
 }

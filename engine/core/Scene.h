@@ -1,6 +1,7 @@
 #pragma once
 // A loaded scene: its root nodes, the lists that drive component callbacks,
 // the sequence runner and the per-scene systems (physics, navigation...).
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -64,6 +65,9 @@ class Scene {
   void LateUpdate();
   void EndOfFrame();  // destroys what was marked, compacts lists
   void SendApplicationPause(bool paused);
+  // How many components the given phase calls: the enabled ones on active
+  // nodes whose class implements it (started or waiting to start).
+  int componentsInPhase(Phase phase) const;
 
   // --- sequences and timers (used through Component) ---
   SequenceHandle StartSequence(Component* owner, Sequence seq);
@@ -119,6 +123,8 @@ class Scene {
     bool cancelled = false;
   };
   void Call(Component* c, void (Component::*fn)(), const char* phase);
+  template <void (Component::*Fn)()>
+  void RunPhase(Phase phase, const char* name);
   void DestroyNodeNow(Node* node);
   void AwakenSubtree(Node* root);
   void DestroyComponentNow(Component* c);
@@ -130,9 +136,21 @@ class Scene {
   bool begun_ = false;
   std::vector<std::unique_ptr<Node>> roots_;
   std::vector<Component*> active_;        // enabled components on active nodes
+  // The same components, per phase, only those whose class implements it;
+  // all in activation order. Leavers leave a null until the end of frame.
+  std::vector<Component*> phaseLists_[kPhaseCount];
   std::vector<Component*> pendingStart_;
   std::vector<Ref<Node>> destroyNodes_;
   std::vector<Ref<Component>> destroyComponents_;
+  // Working lists kept between frames so that switching nodes on and off,
+  // starting newcomers and destroying in steady play reuse their storage.
+  // Activation changes nest (a callback may switch another node), hence one
+  // list per depth; a deque keeps the outer ones in place as it grows.
+  std::deque<std::vector<Node*>> activationScratch_;
+  size_t activationDepth_ = 0;
+  std::vector<Component*> startBatch_;
+  std::vector<Ref<Component>> destroyComponentBatch_;
+  std::vector<Ref<Node>> destroyNodeBatch_;
   bool activeDirty_ = false;
   std::vector<SequenceEntry> sequences_;
   std::vector<TimerEntry> timers_;
