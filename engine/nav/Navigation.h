@@ -56,6 +56,10 @@ inline constexpr std::uint8_t kNavAreaNotWalkable = 0;
 inline constexpr std::uint8_t kNavAreaWalkable = 1;
 inline constexpr std::uint8_t kNavMaxArea = 63;
 
+// Vertices farther than this from the origin on any axis (metres), or not
+// finite, are left out of a build: Recast's cell numbers would overflow.
+inline constexpr float kNavMaxCoordinate = 100000.0f;
+
 // A triangle soup. Indices are three per triangle into vertices; areas is
 // either empty (everything kNavAreaWalkable) or one id per triangle.
 struct NavGeometry {

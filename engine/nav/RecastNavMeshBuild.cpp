@@ -59,8 +59,15 @@ struct CleanGeometry {
   float bmax[3] = {0, 0, 0};
 };
 
+// Beyond this distance from the origin Recast's cell arithmetic leaves the
+// range of an int (and no level is anywhere near it).
+constexpr float kMaxCoordinate = kNavMaxCoordinate;
+// Cells along one side of the whole grid: kept well inside an int.
+constexpr double kMaxGridCells = 1 << 24;
+
 bool FiniteVertex(const Vec3& v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::fabs(v.x) <= kMaxCoordinate &&
+         std::fabs(v.y) <= kMaxCoordinate && std::fabs(v.z) <= kMaxCoordinate;
 }
 
 CleanGeometry Clean(const NavGeometry& g, const NavMeshBuildSettings& s) {
@@ -103,7 +110,8 @@ CleanGeometry Clean(const NavGeometry& g, const NavMeshBuildSettings& s) {
   }
   if (badTriangles > 0) {
     Log::Warning("NavMesh: skipped " + std::to_string(badTriangles) +
-                 " triangles with an index out of range or a non-finite vertex");
+                 " triangles with an index out of range or a vertex that is not finite or beyond " +
+                 std::to_string(static_cast<int>(kMaxCoordinate)) + " m");
   }
   if (badAreas > 0) {
     Log::Warning("NavMesh: " + std::to_string(badAreas) + " triangles had an area id above " +
@@ -309,8 +317,10 @@ std::vector<TileJob> BinTriangles(const CleanGeometry& geo, const rcConfig& cfg,
     }
   }
   const float border = static_cast<float>(cfg.borderSize) * cfg.cs;
+  // Clamped while still a double: a cast of an out-of-range value is undefined.
   auto cell = [&](float v, float origin, int count) {
-    return std::clamp(static_cast<int>(std::floor((v - origin) / grid.tileWorld)), 0, count - 1);
+    const double t = std::floor((static_cast<double>(v) - origin) / grid.tileWorld);
+    return static_cast<int>(std::clamp(t, 0.0, static_cast<double>(count - 1)));
   };
   const int triCount = static_cast<int>(geo.areas.size());
   for (int t = 0; t < triCount; ++t) {
@@ -387,6 +397,15 @@ dtNavMesh* BuildDetourMesh(const NavGeometry& geometry, const NavMeshBuildSettin
     return nullptr;
   }
   const rcConfig cfg = MakeConfig(settings);
+  const double cellsX = (static_cast<double>(geo.bmax[0]) - geo.bmin[0]) / cfg.cs;
+  const double cellsZ = (static_cast<double>(geo.bmax[2]) - geo.bmin[2]) / cfg.cs;
+  const double cellsY = (static_cast<double>(geo.bmax[1]) - geo.bmin[1]) / cfg.ch;
+  if (!(cellsX <= kMaxGridCells && cellsZ <= kMaxGridCells && cellsY <= kMaxGridCells)) {
+    Log::Error("NavMesh: the geometry spans " + std::to_string(geo.bmax[0] - geo.bmin[0]) + " x " +
+               std::to_string(geo.bmax[2] - geo.bmin[2]) + " m, too large for cells of " + std::to_string(cfg.cs) +
+               " m; nothing is built");
+    return nullptr;
+  }
   int gridW = 0, gridH = 0;
   rcCalcGridSize(geo.bmin, geo.bmax, cfg.cs, &gridW, &gridH);
   TileGrid grid;

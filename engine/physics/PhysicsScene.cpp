@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsScene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "engine/core/Engine.h"
@@ -246,9 +247,32 @@ void PhysicsScene::ApplyIgnores(Collider& c) {
 
 // --- the step ---
 
+namespace {
+bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Quat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+}  // namespace
+
+void PhysicsScene::ReportNonFinite(const Node& n, const char* what) {
+  if (std::find(reportedNonFinite_.begin(), reportedNonFinite_.end(), &n) != reportedNonFinite_.end()) return;
+  reportedNonFinite_.push_back(&n);
+  Log::Error("<color=red>Physics:</color> " + n.Path() + " got " + what +
+             " that is not finite; its body is put back at its last pose and stopped");
+}
+
 void PhysicsScene::SyncCollider(Collider& c, bool transformOnly) {
   Node& n = c.node();
   const uint64_t version = n.transformVersion();
+  if (version != c.syncedVersion_ && (!Finite(n.position()) || !Finite(n.rotation()) || !Finite(n.lossyScale()))) {
+    ReportNonFinite(n, "a transform");
+    n.SetPositionAndRotation(world_.GetPosition(c.body_), world_.GetRotation(c.body_));
+    if (world_.IsDynamic(c.body_)) {
+      world_.SetVelocity(c.body_, Vec3(0));
+      world_.SetAngularVelocity(c.body_, Vec3(0));
+    }
+    // A scale that is not finite stays what the body was built with.
+    if (!Finite(n.lossyScale())) n.SetLocalScale(Vec3(1));
+    c.syncedVersion_ = n.transformVersion();
+  }
   if (version != c.syncedVersion_) {
     const Vec3 scale = n.lossyScale();
     if (scale != c.appliedScale_) {
@@ -303,13 +327,33 @@ void PhysicsScene::PullDynamicPoses() {
       continue;
     }
     if (!world_.IsDynamic(shape->body_) || world_.IsSleeping(shape->body_)) continue;
+    if (!Finite(world_.GetPosition(shape->body_)) || !Finite(world_.GetRotation(shape->body_))) {
+      // The node still holds the pose of the step before.
+      ReportNonFinite(n, "a pose");
+      world_.SetPose(shape->body_, n.position(), n.rotation());
+      world_.SetVelocity(shape->body_, Vec3(0));
+      world_.SetAngularVelocity(shape->body_, Vec3(0));
+      continue;
+    }
     n.SetPositionAndRotation(world_.GetPosition(shape->body_), world_.GetRotation(shape->body_));
     shape->syncedVersion_ = n.transformVersion();
   }
 }
 
+void PhysicsScene::StopNonFiniteVelocities() {
+  for (RigidBody* rb : rigidBodies_) {
+    Collider* shape = rb->primary_;
+    if (!shape || shape->body_.isNull() || !world_.IsDynamic(shape->body_)) continue;
+    if (Finite(world_.GetVelocity(shape->body_)) && Finite(world_.GetAngularVelocity(shape->body_))) continue;
+    ReportNonFinite(rb->node(), "a velocity");
+    world_.SetVelocity(shape->body_, Vec3(0));
+    world_.SetAngularVelocity(shape->body_, Vec3(0));
+  }
+}
+
 void PhysicsScene::FixedStep(float dt) {
   SyncTransforms();
+  StopNonFiniteVelocities();
   world_.Step(dt);
   PullDynamicPoses();
   // Parts riding on a body that just moved follow it at once.
@@ -491,6 +535,22 @@ void PhysicsScene::GatherStaticGeometry(std::vector<Vec3>& vertices, std::vector
                                         uint32_t layerMask) const {
   static const int boxTriangles[36] = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
                                        2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5};
+  // A collider scaled or placed absurdly far (a broken scene file) would
+  // make the navigation build overflow: it is left out, and named.
+  auto usable = [&](const Collider& c, size_t from) {
+    for (size_t i = from; i < vertices.size(); ++i) {
+      const Vec3& v = vertices[i];
+      if (!(std::fabs(v.x) <= kMaxStaticGeometryCoordinate && std::fabs(v.y) <= kMaxStaticGeometryCoordinate &&
+            std::fabs(v.z) <= kMaxStaticGeometryCoordinate)) {
+        Log::Error("Physics: collider on " + c.node().Path() +
+                   " has geometry that is not finite or lies beyond " +
+                   std::to_string(int(kMaxStaticGeometryCoordinate)) +
+                   " m (check its position and scale); it is left out of the navigation mesh");
+        return false;
+      }
+    }
+    return true;
+  };
   for (const Collider* c : colliders_) {
     if (c->rigidBody_ || c->appliedTrigger_ || !((layerMask >> c->appliedLayer_) & 1u)) continue;
     const ShapeDesc& s = c->appliedShape_;
@@ -500,6 +560,10 @@ void PhysicsScene::GatherStaticGeometry(std::vector<Vec3>& vertices, std::vector
     if (s.type == ShapeType::Mesh) {
       if (!s.mesh) continue;
       for (const Vec3& v : s.mesh->vertices) vertices.push_back(origin + rot * v);
+      if (!usable(*c, size_t(base))) {
+        vertices.resize(size_t(base));
+        continue;
+      }
       for (uint32_t i : s.mesh->indices) indices.push_back(base + int(i));
       continue;
     }
@@ -509,6 +573,10 @@ void PhysicsScene::GatherStaticGeometry(std::vector<Vec3>& vertices, std::vector
     for (int i = 0; i < 8; ++i) {
       Vec3 corner((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z);
       vertices.push_back(origin + rot * (s.center + corner));
+    }
+    if (!usable(*c, size_t(base))) {
+      vertices.resize(size_t(base));
+      continue;
     }
     for (int i : boxTriangles) indices.push_back(base + i);
   }

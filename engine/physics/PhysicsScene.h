@@ -65,6 +65,10 @@ class PhysicsScene : public SceneSystem {
 
   // World-space triangles of the static, solid colliders on the given layers
   // (spheres and capsules as their boxes), for building a navigation mesh.
+  // A collider with a vertex that is not finite or beyond
+  // kMaxStaticGeometryCoordinate on an axis is left out with an error
+  // naming its node.
+  static constexpr float kMaxStaticGeometryCoordinate = 100000.0f;
   void GatherStaticGeometry(std::vector<Vec3>& vertices, std::vector<int>& indices,
                             uint32_t layerMask = kAllLayers) const;
 
@@ -87,6 +91,10 @@ class PhysicsScene : public SceneSystem {
   void ApplyIgnores(Collider& c);
   void SyncCollider(Collider& c, bool transformOnly);
   void PullDynamicPoses();
+  // NaN or infinity never reaches the simulation: a body whose pose or
+  // velocity is not finite is put back at its last good pose and stopped.
+  void StopNonFiniteVelocities();
+  void ReportNonFinite(const Node& n, const char* what);
   void DeliverEvents();
   template <class Call>
   void DeliverToReceivers(Collider& self, Call&& call);
@@ -104,6 +112,7 @@ class PhysicsScene : public SceneSystem {
   std::vector<CollisionContact> contacts_;
   mutable std::vector<PhysicsHit> hitScratch_;
   mutable std::vector<BodyId> idScratch_;
+  std::vector<const Node*> reportedNonFinite_;  // one log line per node
 };
 
 }  // namespace engine

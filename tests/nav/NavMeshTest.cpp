@@ -183,3 +183,32 @@ TEST(NavMesh, NothingWalkableGivesAnInvalidMeshThatAnswersEveryQuery) {
 }
 
 }  // namespace
+
+// Coordinates past what Recast's int cell numbers hold: 2^31 smashed the
+// stack inside the rasteriser, 1e12 and 1e20 overflowed a float-to-int cast
+// while the triangles were binned into tiles. They are left out, and the
+// rest of the level still builds.
+TEST(NavMeshHugeGeometry, OutOfRangeTrianglesAreSkippedAndTheRestBuilds) {
+  const float hugeValues[] = {2147483648.0f, 1e12f, 1e20f, -1e12f};
+  for (float huge : hugeValues) {
+    SCOPED_TRACE(huge);
+    Soup soup = navtest::WallAndIsland();
+    const int base = int(soup.vertices.size());
+    soup.vertices.push_back(Vec3(-huge, 0, -huge));
+    soup.vertices.push_back(Vec3(huge, 0, -huge));
+    soup.vertices.push_back(Vec3(0, 0, huge));
+    soup.indices.insert(soup.indices.end(), {base, base + 2, base + 1});
+    navtest::LogCapture log;
+    NavMesh mesh = NavMesh::Build(soup.View());
+    EXPECT_TRUE(mesh.valid());
+    EXPECT_EQ(log.Count("skipped 1 triangles"), 1) << (log.lines.empty() ? "" : log.lines[0]);
+  }
+  // Within range but a grid of more cells than an int holds is refused.
+  Soup wide;
+  wide.Floor(-99000, -99000, 99000, 99000);
+  NavMeshBuildSettings fine;
+  fine.cellSize = 0.001f;
+  navtest::LogCapture log;
+  EXPECT_FALSE(NavMesh::Build(wide.View(), fine).valid());
+  EXPECT_EQ(log.Count("too large for cells"), 1);
+}

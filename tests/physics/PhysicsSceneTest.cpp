@@ -4,6 +4,8 @@
 
 #include "tests/support/LogCapture.h"
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -489,4 +491,43 @@ TEST(PhysicsScene, GameQueriesUseTheActiveScene) {
   EXPECT_EQ(PhysicsScene::Active()->world().stepCount(), 0u) << "a 1/60 s frame is less than the 0.02 s step";
   engine.Frame(1.0f / 60);
   EXPECT_EQ(PhysicsScene::Active()->world().stepCount(), 1u);
+}
+
+// NaN from game code (a look angle, a velocity computed from a zero vector)
+// must not enter the simulation, where it spreads to every body it touches.
+TEST(PhysicsScene, NonFiniteValuesAreStoppedAtTheBodyAndReportedOnce) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  enum class Poison { NodePosition, NodeRotation, Velocity, AngularVelocity, Force };
+  for (Poison poison : {Poison::NodePosition, Poison::NodeRotation, Poison::Velocity, Poison::AngularVelocity,
+                        Poison::Force}) {
+    SCOPED_TRACE(int(poison));
+    World w;
+    w.Floor();
+    Node* ball = w.Ball(Vec3(0, 0.5f, 0));
+    Node* other = w.Ball(Vec3(0.9f, 0.5f, 0));
+    w.scene.Begin();
+    w.Step(1);
+    const Vec3 before = ball->position();
+    testsupport::LogCapture log;
+    auto* rb = ball->GetComponent<RigidBody>();
+    for (int i = 0; i < 3; ++i) {
+      switch (poison) {
+        case Poison::NodePosition: ball->SetPosition(Vec3(nan, 1, 0)); break;
+        case Poison::NodeRotation: ball->SetRotation(Quat(nan, 0, 0, 1)); break;
+        case Poison::Velocity: rb->SetVelocity(Vec3(0, inf, 0)); break;
+        case Poison::AngularVelocity: rb->SetAngularVelocity(Vec3(nan)); break;
+        case Poison::Force: rb->AddForce(Vec3(nan, 0, 0)); break;
+      }
+      w.Step(0.1f);
+    }
+    w.Step(0.5f);
+    for (Node* n : {ball, other}) {
+      const Vec3 p = n->position();
+      EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << n->Path();
+    }
+    EXPECT_NEAR(glm::distance(ball->position(), before), 0, 0.1f);
+    EXPECT_EQ(log.Count("/Ball"), 1) << (log.lines.empty() ? "" : log.lines[0]);
+    EXPECT_EQ(log.Count("not finite"), 1);
+  }
 }
