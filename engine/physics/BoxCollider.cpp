@@ -15,4 +15,11 @@ ShapeDesc BoxCollider::MakeShape(const Vec3& scale) const {
   return ShapeDesc::Box(glm::abs(size * scale) * 0.5f, center * scale);
 }
 
+ShapeFields BoxCollider::CurrentShapeFields() const {
+  ShapeFields f;
+  f.center = center;
+  f.size = size;
+  return f;
+}
+
 }  // namespace engine

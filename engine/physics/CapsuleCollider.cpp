@@ -29,4 +29,13 @@ ShapeDesc CapsuleCollider::MakeShape(const Vec3& scale) const {
   return ShapeDesc::Capsule(r, h, center * scale);
 }
 
+ShapeFields CapsuleCollider::CurrentShapeFields() const {
+  ShapeFields f;
+  f.center = center;
+  f.radius = radius;
+  f.height = height;
+  f.direction = direction;
+  return f;
+}
+
 }  // namespace engine

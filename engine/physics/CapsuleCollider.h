@@ -16,6 +16,7 @@ class CapsuleCollider : public Collider {
 
   void Reflect(FieldVisitor& v) override;
   ShapeDesc MakeShape(const Vec3& scale) const override;
+  ShapeFields CurrentShapeFields() const override;
 };
 
 }  // namespace engine

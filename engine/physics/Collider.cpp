@@ -32,6 +32,13 @@ void Collider::OnDestroy() {
   if (system_) system_->RemoveCollider(*this, true);
 }
 
+ShapeFields Collider::CurrentShapeFields() const {
+  ShapeFields f;
+  f.center = center;
+  f.opaque = true;
+  return f;
+}
+
 bool Collider::GetBounds(Vec3& min, Vec3& max) const {
   return system_ && system_->world().GetBounds(body_, min, max);
 }

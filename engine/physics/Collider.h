@@ -18,6 +18,21 @@ namespace engine {
 class PhysicsScene;
 class RigidBody;
 
+// The fields a collider's shape is made from, as written. The scene compares
+// them each step, which is cheaper than making the shape: only when they or
+// the node's scale change is the shape made again and handed to the body.
+struct ShapeFields {
+  Vec3 center{0};
+  Vec3 size{0};
+  float radius = 0;
+  float height = 0;
+  int direction = 0;
+  // A collider class that does not list its fields: its shape is made every
+  // step and compared with the body's.
+  bool opaque = false;
+  bool operator==(const ShapeFields&) const = default;
+};
+
 class Collider : public Component {
  public:
   bool isTrigger = false;
@@ -37,6 +52,9 @@ class Collider : public Component {
 
   // The shape in the node's space, with the node's world scale applied.
   virtual ShapeDesc MakeShape(const Vec3& scale) const = 0;
+  // What MakeShape reads, besides the scale (and data that announces its
+  // own changes through MarkShapeChanged).
+  virtual ShapeFields CurrentShapeFields() const;
 
  protected:
   // For derived colliders whose shape data changed in a way the per-step
@@ -51,6 +69,7 @@ class Collider : public Component {
   bool primary_ = false;  // the rigid body's own shape, not a follower
   bool shapeChanged_ = false;
   ShapeDesc appliedShape_;
+  ShapeFields appliedFields_;
   Vec3 appliedScale_{1};
   bool appliedTrigger_ = false;
   SurfaceMaterial appliedMaterial_;

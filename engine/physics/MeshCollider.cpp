@@ -94,4 +94,11 @@ std::shared_ptr<const TriangleMesh> MeshCollider::BakedMesh(const Vec3& scale) c
   return baked_;
 }
 
+ShapeFields MeshCollider::CurrentShapeFields() const {
+  // The mesh itself changes only through RebuildMesh/SetMesh, which mark it.
+  ShapeFields f;
+  f.center = center;
+  return f;
+}
+
 }  // namespace engine

@@ -27,6 +27,7 @@ class MeshCollider : public Collider {
 
   void Reflect(FieldVisitor& v) override;
   ShapeDesc MakeShape(const Vec3& scale) const override;
+  ShapeFields CurrentShapeFields() const override;
 
   // Replaces the geometry with a mesh built elsewhere (node space, unscaled).
   void SetMesh(std::shared_ptr<const TriangleMesh> mesh);

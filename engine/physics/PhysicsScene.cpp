@@ -108,6 +108,7 @@ void PhysicsScene::CreateBody(Collider& c) {
   c.primary_ = primary;
   c.shapeChanged_ = false;
   c.appliedShape_ = d.shape;
+  c.appliedFields_ = c.CurrentShapeFields();
   c.appliedScale_ = scale;
   c.appliedTrigger_ = c.isTrigger;
   c.appliedMaterial_ = c.material;
@@ -283,11 +284,17 @@ void PhysicsScene::SyncCollider(Collider& c, bool transformOnly) {
     c.syncedVersion_ = version;
   }
   if (transformOnly && !c.shapeChanged_) return;
-  ShapeDesc shape = c.MakeShape(c.appliedScale_);
-  if (c.shapeChanged_ || !SameShape(shape, c.appliedShape_)) {
-    world_.SetShape(c.body_, shape);
-    c.appliedShape_ = std::move(shape);
-    c.shapeChanged_ = false;
+  // The shape is made again only when something it is made from moved.
+  const ShapeFields fields = c.CurrentShapeFields();
+  if (c.shapeChanged_ || fields.opaque || !(fields == c.appliedFields_)) {
+    ShapeDesc shape = c.MakeShape(c.appliedScale_);
+    ++shapeRebuilds_;
+    if (c.shapeChanged_ || !SameShape(shape, c.appliedShape_)) {
+      world_.SetShape(c.body_, shape);
+      c.appliedShape_ = std::move(shape);
+      c.shapeChanged_ = false;
+    }
+    c.appliedFields_ = fields;
   }
   if (transformOnly) return;
   if (c.isTrigger != c.appliedTrigger_) {

@@ -73,6 +73,9 @@ class PhysicsScene : public SceneSystem {
                             uint32_t layerMask = kAllLayers) const;
 
   int colliderCount() const { return int(colliders_.size()); }
+  // Shapes made again since the scene began, after a collider's fields or
+  // scale changed (creating a body is not counted).
+  long shapeRebuilds() const { return shapeRebuilds_; }
 
   // --- called by the components ---
   void AddCollider(Collider& c);
@@ -113,6 +116,7 @@ class PhysicsScene : public SceneSystem {
   mutable std::vector<PhysicsHit> hitScratch_;
   mutable std::vector<BodyId> idScratch_;
   std::vector<const Node*> reportedNonFinite_;  // one log line per node
+  long shapeRebuilds_ = 0;
 };
 
 }  // namespace engine

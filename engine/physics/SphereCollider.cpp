@@ -18,4 +18,11 @@ ShapeDesc SphereCollider::MakeShape(const Vec3& scale) const {
   return ShapeDesc::Sphere(std::abs(radius) * std::max({s.x, s.y, s.z}), center * scale);
 }
 
+ShapeFields SphereCollider::CurrentShapeFields() const {
+  ShapeFields f;
+  f.center = center;
+  f.radius = radius;
+  return f;
+}
+
 }  // namespace engine

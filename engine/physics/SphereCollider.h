@@ -11,6 +11,7 @@ class SphereCollider : public Collider {
 
   void Reflect(FieldVisitor& v) override;
   ShapeDesc MakeShape(const Vec3& scale) const override;
+  ShapeFields CurrentShapeFields() const override;
 };
 
 }  // namespace engine
