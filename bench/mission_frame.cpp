@@ -1,5 +1,6 @@
 // One frame of the heaviest mission (level 24, 16 targets) with the real
-// mission scene loaded headless: the whole engine frame, the same frame with
+// mission scene loaded headless: the whole engine frame (the player standing,
+// then walking, turning and firing), the same frame with
 // every target of every level switched on at once (the stress case), and the
 // mission spine's own share of it (the HUD's read-outs and the controller's
 // checks). "allocs/frame" counts heap allocations per iteration, at malloc;
@@ -18,6 +19,7 @@
 #include "engine/core/PrefStore.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneFile.h"
+#include "engine/input/InputSystem.h"
 #include "flow/GameUI.h"
 #include "flow/LevelCatalogue.h"
 #include "flow/LevelManager.h"
@@ -51,6 +53,28 @@ void BM_MissionFrame(benchmark::State& state) {
       benchmark::Counter(double(allocations.load() - before) / double(state.iterations()));
 }
 BENCHMARK(BM_MissionFrame)->Unit(benchmark::kMicrosecond)->Iterations(kSteadyFrames)->Repetitions(3);
+
+// The same mission with the player on the move: walking forward, turning
+// and holding the trigger, through the shipped bindings as the app feeds them.
+void BM_MissionFrameInPlay(benchmark::State& state) {
+  engine::InputSystem input;
+  auto engine = bench::MissionEngine(24, &input);
+  if (!engine->LoadSceneNow(1)) {
+    state.SkipWithError("mission scene failed to load");
+    return;
+  }
+  input.Hold("Forward");
+  input.Hold("Fire");
+  input.SetAxis("Mouse X", 0.05f);
+  // Twenty seconds on the move first: the player has met the walls by then,
+  // and the physics library's own lists have grown to their working size.
+  for (int i = 0; i < 1200; ++i) engine->Frame(kFrame);
+  long before = allocations.load();
+  for (auto _ : state) engine->Frame(kFrame);
+  state.counters["allocs/frame"] =
+      benchmark::Counter(double(allocations.load() - before) / double(state.iterations()));
+}
+BENCHMARK(BM_MissionFrameInPlay)->Unit(benchmark::kMicrosecond)->Iterations(kSteadyFrames)->Repetitions(3);
 
 // Level 24 loaded, then the target groups of all the other levels placed and
 // switched on as their own missions would, so every target patrols at once.

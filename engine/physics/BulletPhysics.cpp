@@ -88,6 +88,13 @@ PhysicsWorld::Impl::Impl() {
   for (uint32_t& row : layerMatrix) row = kAllLayers;
   gCalculateCombinedFrictionCallback = &CombinedFriction;
   gCalculateCombinedRestitutionCallback = &CombinedRestitution;
+  // Room for a busy fight's contacts from the start, so the first ones met
+  // in play do not grow these lists mid-frame.
+  constexpr size_t kContactRoom = 256;
+  previousPairs.reserve(kContactRoom);
+  currentPairs.reserve(kContactRoom);
+  events.reserve(kContactRoom);
+  points.reserve(4 * kContactRoom);
 }
 
 PhysicsWorld::Impl::~Impl() {
