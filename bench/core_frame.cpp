@@ -1,6 +1,7 @@
 // One frame of the core loop: 10,000 nodes (a tenth of them with a
 // component that updates) and 2,000 running sequences; and a frame in which
-// forty components each start a short timed sequence, as firing weapons do.
+// forty components each start a short timed sequence, as firing weapons do,
+// and ten repeating timers tick.
 // "allocs/frame" counts heap allocations per frame, at malloc.
 #include <benchmark/benchmark.h>
 
@@ -73,11 +74,23 @@ class Shooter : public engine::Component {
   }
 };
 
+// A repeating timer whose callback is too large to sit inside std::function.
+class Ticker : public engine::Component {
+  LONGSHOT_COMPONENT_TYPE(Ticker)
+ public:
+  int ticks = 0;
+  void Start() override {
+    const double weights[4] = {1, 2, 3, 4};
+    InvokeRepeating([this, weights] { ticks += int(weights[ticks % 4]); }, 0, 1.0f / 60.0f);
+  }
+};
+
 void BM_SequenceStarts(benchmark::State& state) {
   engine::Engine eng{engine::Engine::Options{}};
   auto* scene = eng.SetScene(std::make_unique<engine::Scene>("bench", 1));
   std::vector<Shooter*> shooters;
   for (int i = 0; i < 40; ++i) shooters.push_back(scene->CreateNode("Gun " + std::to_string(i))->AddComponent<Shooter>());
+  for (int i = 0; i < 10; ++i) scene->CreateNode("Clock " + std::to_string(i))->AddComponent<Ticker>();
   // Long enough for the sequence list and the frame pool to reach their size.
   for (int i = 0; i < 120; ++i) eng.Frame(1.0f / 60.0f);
   const long before = bench::allocations.load();

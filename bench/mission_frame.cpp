@@ -20,6 +20,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneFile.h"
 #include "engine/input/InputSystem.h"
+#include "engine/physics/PhysicsScene.h"
 #include "flow/GameUI.h"
 #include "flow/LevelCatalogue.h"
 #include "flow/LevelManager.h"
@@ -98,6 +99,7 @@ void BM_AllTargetsFrame(benchmark::State& state) {
   state.counters["allocs/frame"] =
       benchmark::Counter(double(allocations.load() - before) / double(state.iterations()));
   state.counters["targets"] = targets;
+  state.counters["colliders"] = engine::PhysicsScene::Of(*engine->activeScene()).colliderCount();
 }
 BENCHMARK(BM_AllTargetsFrame)->Unit(benchmark::kMicrosecond)->Iterations(kSteadyFrames)->Repetitions(3);
 

@@ -436,8 +436,11 @@ void Scene::RunSequences(const Clock& clock) {
         t.next += t.interval;
       else
         t.cancelled = true;
-      std::function<void()> fn = t.fn;  // the callback may add timers
+      // Moved out, not copied (a copy of a large callable allocates), since
+      // the callback may add timers and so move this entry.
+      std::function<void()> fn = std::move(t.fn);
       fn();
+      timers_[i].fn = std::move(fn);
       if (!timers_[i].repeat) break;
     }
   }

@@ -124,6 +124,24 @@ TEST(Timers, RepeatingTimerTicksOnGameTimeUntilCancelled) {
   EXPECT_EQ(ticks, 3) << "cancelled on the third tick";
 }
 
+TEST(Timers, ACallbackThatAddsTimersKeepsTicking) {
+  // The callback carries more state than fits inside std::function, and each
+  // tick adds enough timers to move the timer list under it.
+  TestWorld w;
+  auto* t = w.scene->CreateNode("T")->AddComponent<Timed>();
+  int ticks = 0, oneShots = 0;
+  const double step[4] = {0, 1, 2, 3};
+  t->InvokeRepeating(
+      [&, t, step] {
+        ticks += 1 + int(step[0]);
+        for (int i = 0; i < 40; ++i) t->Invoke([&] { ++oneShots; }, 0.1f);
+      },
+      0.5f, 0.5f);
+  w.Frames(5 * 30 + 10);
+  EXPECT_EQ(ticks, 5);
+  EXPECT_EQ(oneShots, 5 * 40);
+}
+
 TEST(Clock, FrameDeltaIsClampedAndFixedStepsFollowTheScale) {
   TestWorld w;
   Clock& c = w.engine.clock();
