@@ -18,6 +18,14 @@ add_library(recastnav INTERFACE)
 target_include_directories(recastnav INTERFACE ${RECAST_INCLUDE_DIR}/recastnavigation)
 target_link_libraries(recastnav INTERFACE ${DETOURCROWD_LIB} ${DETOUR_LIB} ${RECAST_LIB})
 
+# Tests and benchmarks may reach past the engine to the libraries themselves
+# (a raw query to compare with, a picture to decode); the engine links them
+# PRIVATE, so those targets name them here.
+add_library(longshot_third_party INTERFACE)
+target_link_libraries(longshot_third_party INTERFACE
+  SDL2::SDL2 PkgConfig::EPOXY PkgConfig::BULLET PkgConfig::STB recastnav OpenAL::OpenAL SQLite::SQLite3
+  nlohmann_json::nlohmann_json glm::glm)
+
 if(LONGSHOT_TESTS)
   find_package(GTest REQUIRED)
 endif()

@@ -4,6 +4,7 @@
 // raising onDie (the mission scene binds it to the HUD's kill counter) once
 // and switching the soldier off. Ragdolls, corpses, weapon drops and the
 // reaction to the attacker come with the enemies module.
+#include "contracts/DamageHit.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
@@ -12,7 +13,7 @@ namespace engine {
 class Node;
 }
 
-class CharacterDamage : public engine::Component {
+class CharacterDamage : public engine::Component, public DamageReceiver {
   LONGSHOT_COMPONENT_TYPE(CharacterDamage)
  public:
   float hitPoints = 100;
@@ -24,6 +25,10 @@ class CharacterDamage : public engine::Component {
   // part); bodyForce: the push handed on to it.
   void ApplyDamage(float damage, engine::Vec3 attackDir, engine::Vec3 attackerPos, engine::Node* attacker,
                    bool isPlayer, bool isExplosion, engine::Node* hitBody, float bodyForce);
+  // A hit on the soldier as a whole, on no particular body part.
+  void ReceiveHit(const DamageHit& hit) override {
+    ApplyDamage(hit.damage, hit.attackDir, hit.attackerPos, hit.attacker, hit.isPlayer, hit.isExplosion, nullptr, 0);
+  }
   bool dead() const { return dead_; }
 
  private:

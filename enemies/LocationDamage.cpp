@@ -3,11 +3,11 @@
 #include <glm/geometric.hpp>
 
 #include "enemies/AI.h"
+#include "contracts/HeadshotTally.h"
 #include "enemies/CharacterDamage.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
-#include "flow/LevelManager.h"
 
 LONGSHOT_COMPONENT(LocationDamage);
 
@@ -49,6 +49,6 @@ void LocationDamage::ApplyDamage(float damage, engine::Vec3 attackDir, engine::V
   if (isHeadZone() && !headShotState && killedNow && !isExplosion &&
       glm::distance(node().position(), attackerPos) < kHeadshotRange) {
     headShotState = true;
-    ++LevelManager::headshotsCounter;
+    HeadshotTally::CountHeadshot();
   }
 }

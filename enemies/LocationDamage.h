@@ -6,6 +6,7 @@
 // Slow motion and the headshot sound come with the enemies and audio modules.
 #include <string>
 
+#include "contracts/DamageHit.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -16,7 +17,7 @@ class Node;
 class AI;
 class CharacterDamage;
 
-class LocationDamage : public engine::Component {
+class LocationDamage : public engine::Component, public DamageReceiver {
   LONGSHOT_COMPONENT_TYPE(LocationDamage)
  public:
   static constexpr float kHeadshotRange = 15;
@@ -33,6 +34,9 @@ class LocationDamage : public engine::Component {
 
   void ApplyDamage(float damage, engine::Vec3 attackDir, engine::Vec3 attackerPos, engine::Node* attacker,
                    bool isPlayer, bool isExplosion);
+  void ReceiveHit(const DamageHit& hit) override {
+    ApplyDamage(hit.damage, hit.attackDir, hit.attackerPos, hit.attacker, hit.isPlayer, hit.isExplosion);
+  }
   bool isHeadZone() const { return !headShot.empty(); }
   CharacterDamage* owner() const;
 };

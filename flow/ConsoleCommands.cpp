@@ -5,6 +5,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "contracts/DamageHit.h"
 #include "enemies/CharacterDamage.h"
 #include "enemies/LocationDamage.h"
 #include "engine/ads/AdNetwork.h"
@@ -85,8 +86,8 @@ CommandResult Kill(const Args& a) {
     CharacterDamage* character = zone->owner();
     if (character && character->dead()) return CommandResult::Fail("target " + target->Path() + " is already dead");
     // Point-blank: well inside the headshot range.
-    const engine::Vec3 at = zone->node().position();
-    zone->ApplyDamage(kLethalDamage, {0, 0, 1}, at, attacker, true, false);
+    DamageHit hit{kLethalDamage, {0, 0, 1}, zone->node().position(), attacker, true};
+    SendHit(zone->node(), hit);
     return CommandResult::Ok();
   }
 
@@ -95,7 +96,7 @@ CommandResult Kill(const Args& a) {
   if (character->dead()) return CommandResult::Fail("target " + character->node().Path() + " is already dead");
   const engine::Vec3 from = attacker ? attacker->position() : engine::Vec3(0);
   const engine::Vec3 dir = attacker ? attacker->forward() : engine::Vec3(0, 0, 1);
-  character->ApplyDamage(kLethalDamage, dir, from, attacker, true, false, nullptr, 0);
+  SendHit(character->node(), DamageHit{kLethalDamage, dir, from, attacker, true});
   return CommandResult::Ok();
 }
 

@@ -11,7 +11,7 @@
 #include "engine/ui/Text.h"
 #include "flow/LevelCatalogue.h"
 #include "flow/LevelManager.h"
-#include "flow/PrefKeys.h"
+#include "contracts/PrefKeys.h"
 #include "flow/TextParse.h"
 #include "monetisation/AdsManager.h"
 #include "player/FPSPlayer.h"
@@ -19,13 +19,6 @@
 #include "weapons/WeaponBehavior.h"
 
 LONGSHOT_COMPONENT(GameUI);
-
-bool GameUI::doFire = false;
-bool GameUI::doZoom = false;
-bool GameUI::switchWeapon = false;
-bool GameUI::doCrouch = false;
-bool GameUI::doJump = false;
-bool GameUI::doSprint = false;
 
 namespace {
 

@@ -7,13 +7,15 @@
 //   health   "N%"      (hit points rounded half to even)
 //   targets  "K/T"     (killed of the level's total)
 //
-// The touch flags are static: the input mapping reads them without a
-// reference to the HUD, and they deliberately outlive the scene (a toggled
-// zoom stays on into the next mission until tapped again).
+// The touch flags (doFire, doZoom...) are TouchFlags' static fields: the
+// input mapping reads them without a reference to the HUD.
 #include <string>
+
+#include "contracts/TouchFlags.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "flow/MissionHud.h"
 
 namespace engine {
 class Node;
@@ -23,12 +25,10 @@ class FPSPlayer;
 class LevelManager;
 class PlayerWeapons;
 
-class GameUI : public engine::Component {
+class GameUI : public MissionHud, public TouchFlags {
   LONGSHOT_COMPONENT_TYPE(GameUI)
  public:
-  engine::Ref<engine::Text> time;
-  engine::Ref<engine::Text> healthText;
-  engine::Ref<engine::Text> targets;
+  // time, healthText, targets: MissionHud's.
   engine::Ref<engine::Text> level;
   engine::Ref<engine::Text> bullets;
   int minutes = 0;
@@ -40,13 +40,6 @@ class GameUI : public engine::Component {
   engine::Ref<LevelManager> levelManager;
   engine::Ref<PlayerWeapons> playerWeapons;
   engine::Ref<engine::Node> gamePause;
-
-  static bool doFire;
-  static bool doZoom;
-  static bool switchWeapon;
-  static bool doCrouch;
-  static bool doJump;
-  static bool doSprint;
 
   // The per-kill pop-up, inactive during play.
   engine::Ref<engine::Text> reward;

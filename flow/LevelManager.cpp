@@ -9,16 +9,14 @@
 #include "engine/core/Random.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Text.h"
-#include "flow/GameUI.h"
+#include "flow/MissionHud.h"
 #include "flow/LevelCatalogue.h"
-#include "flow/PrefKeys.h"
+#include "contracts/PrefKeys.h"
 #include "flow/TextParse.h"
 #include "monetisation/AdsManager.h"
 #include "player/SmoothMouseLook.h"
 
 LONGSHOT_COMPONENT(LevelManager);
-
-int LevelManager::headshotsCounter = 0;
 
 namespace {
 
@@ -201,7 +199,7 @@ void LevelManager::CheckMissionCompleteFlags(int _levelId) {
 }
 
 void LevelManager::CheckMissionFailFlags() {
-  GameUI* hud = gameUI.get();
+  MissionHud* hud = gameUI.get();
   if (!hud) return;  // reported by the success check
 
   if (hud->time && hud->time->text == "0:00" && missionFail && !missionFail->activeSelf()) {

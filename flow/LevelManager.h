@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "contracts/HeadshotTally.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
@@ -23,10 +24,12 @@ namespace engine {
 class AudioSource;
 class Node;
 }
-class GameUI;
+class MissionHud;
 class SmoothMouseLook;
 
-class LevelManager : public engine::Component {
+// headshotsCounter (HeadshotTally): headshot kills of the running mission;
+// the results panel reads it once.
+class LevelManager : public engine::Component, public HeadshotTally {
   LONGSHOT_COMPONENT_TYPE(LevelManager)
  public:
   static constexpr int kUniformCount = 5;
@@ -38,9 +41,7 @@ class LevelManager : public engine::Component {
   engine::Ref<engine::Node> playerPoints;
   engine::Ref<engine::Node> wayPoints;  // parent of the patrol routes; for the designers
   std::vector<std::string> soldierMaterials;  // the first kUniformCount are drawn from
-  // Headshot kills of the running mission; the results panel reads it once.
-  static int headshotsCounter;
-  engine::Ref<GameUI> gameUI;
+  engine::Ref<MissionHud> gameUI;  // the GameUI
   engine::Ref<engine::Node> missionSuccess;
   engine::Ref<engine::Node> missionFail;
 

@@ -15,8 +15,7 @@
 #include "player/PlayerPhysics.h"
 #include "player/SmoothMouseLook.h"
 #include "player/WorldRecenter.h"
-#include "weapons/PlayerWeapons.h"
-#include "weapons/WeaponBehavior.h"
+#include "contracts/WeaponInventory.h"
 
 LONGSHOT_COMPONENT(CameraControl);
 
@@ -89,7 +88,7 @@ void CameraControl::Start() {
   }
   if (weaponObj) {
     GunSwayComponent = weaponObj->GetComponentByTypeName("GunSway");
-    PlayerWeaponsComponent = weaponObj->GetComponent<PlayerWeapons>();
+    PlayerWeaponsComponent = weaponObj->GetComponent<WeaponInventory>();
     BindFields(PlayerWeaponsComponent.get(),
                {{"switchTime", &weaponsSwitchTime_}, {"offhandThrowActive", &weaponsOffhandThrow_}});
   }
@@ -119,7 +118,7 @@ void CameraControl::Update() {
   if (clock.timeScale <= 0 || dt <= 0 || clock.smoothDeltaTime <= 0 || clock.time <= 0) return;
   if (!playerObj || !FPSWalkerComponent) return;
 
-  if (PlayerWeaponsComponent) CurrentWeaponBehaviorComponent = PlayerWeaponsComponent->CurrentWeaponBehaviorComponent;
+  if (PlayerWeaponsComponent) CurrentWeaponBehaviorComponent = PlayerWeaponsComponent->WeaponInHand();
   if (boundWeapon_.get() != CurrentWeaponBehaviorComponent.get()) {
     boundWeapon_ = CurrentWeaponBehaviorComponent.get();
     BindFields(boundWeapon_.get(), {{"readyTimeAmt", &weaponReadyTime_},

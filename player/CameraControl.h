@@ -20,8 +20,7 @@ class SmoothMouseLook;
 class InputControl;
 class WorldRecenter;
 class FPSPlayer;
-class PlayerWeapons;
-class WeaponBehavior;
+class WeaponInventory;
 class CamAndWeapAnims;
 
 class CameraControl : public engine::Component {
@@ -32,12 +31,12 @@ class CameraControl : public engine::Component {
   engine::Ref<FPSRigidBodyWalker> FPSWalkerComponent;
   engine::Ref<SmoothMouseLook> MouseLookComponent;
   engine::Ref<CamAndWeapAnims> CamAndWeapAnimsComponent;
-  engine::Ref<PlayerWeapons> PlayerWeaponsComponent;
+  engine::Ref<WeaponInventory> PlayerWeaponsComponent;
   engine::Ref<InputControl> InputComponent;
   engine::Ref<WorldRecenter> WorldRecenterComponent;
   engine::Ref<FPSPlayer> FPSPlayerComponent;
   engine::Ref<engine::Component> GunSwayComponent;
-  engine::Ref<WeaponBehavior> CurrentWeaponBehaviorComponent;
+  engine::Ref<engine::Component> CurrentWeaponBehaviorComponent;
 
   engine::Vec3 CameraAnglesAnim{0};  // extra angles from the inventory's switch animations
   float returnSpeedAmt = 4;

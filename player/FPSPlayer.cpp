@@ -17,7 +17,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "flow/PrefKeys.h"
+#include "contracts/PrefKeys.h"
 #include "player/CameraControl.h"
 #include "player/FPSRigidBodyWalker.h"
 #include "player/HealthText.h"
@@ -27,8 +27,6 @@
 #include "player/PlayerPhysics.h"
 #include "player/SmoothMouseLook.h"
 #include "player/WorldRecenter.h"
-#include "weapons/PlayerWeapons.h"
-#include "weapons/WeaponBehavior.h"
 
 LONGSHOT_COMPONENT(FPSPlayer);
 
@@ -270,7 +268,7 @@ void FPSPlayer::LinkComponents() {
   if (cc && cc->weaponObj) weaponObj = cc->weaponObj;
   if (weaponObj) {
     WeaponEffectsComponent = weaponObj->GetComponentByTypeName("WeaponEffects");
-    PlayerWeaponsComponent = weaponObj->GetComponent<PlayerWeapons>();
+    PlayerWeaponsComponent = weaponObj->GetComponent<WeaponInventory>();
   }
   BindFields(PlayerWeaponsComponent.get(), {{"switching", &weaponsSwitching}});
   if (!cam) engine::Log::Error("<color=red>FPSPlayer:</color> no main camera with CameraControl in the scene.");
@@ -551,8 +549,8 @@ engine::Sequence FPSPlayer::ActivateBulletTime(float duration) {
 void FPSPlayer::Update() {
   if (!linked_) return;
   // The inventory names the weapon in hand; follow it when it does.
-  if (PlayerWeapons* weapons = PlayerWeaponsComponent.get(); weapons && weapons->CurrentWeaponBehaviorComponent)
-    WeaponBehaviorComponent = weapons->CurrentWeaponBehaviorComponent.get();
+  if (WeaponInventory* weapons = PlayerWeaponsComponent.get(); weapons && weapons->WeaponInHand())
+    WeaponBehaviorComponent = weapons->WeaponInHand();
   weapon.Rebind(WeaponBehaviorComponent.get());
   sights.Rebind(IronsightsComponent.get());
   pivot.Rebind(WeaponPivotComponent.get());

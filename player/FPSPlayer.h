@@ -17,6 +17,8 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Sequence.h"
 #include "player/PlayerVoice.h"
+#include "contracts/DamageHit.h"
+#include "contracts/WeaponInventory.h"
 #include "player/WeaponView.h"
 
 namespace engine {
@@ -31,10 +33,8 @@ class SmoothMouseLook;
 class CameraControl;
 class PainFade;
 class LevelLoadFade;
-class PlayerWeapons;
-class WeaponBehavior;
 
-class FPSPlayer : public engine::Component {
+class FPSPlayer : public engine::Component, public DamageReceiver {
   LONGSHOT_COMPONENT_TYPE(FPSPlayer)
  public:
   // --- links, found at start ---
@@ -45,9 +45,9 @@ class FPSPlayer : public engine::Component {
   engine::Ref<SmoothMouseLook> MouseLookComponent;
   engine::Ref<CameraControl> CameraControlComponent;
   engine::Ref<engine::Node> weaponObj;
-  engine::Ref<PlayerWeapons> PlayerWeaponsComponent;
+  engine::Ref<WeaponInventory> PlayerWeaponsComponent;
   engine::Ref<engine::Component> WeaponEffectsComponent;
-  engine::Ref<WeaponBehavior> WeaponBehaviorComponent;  // the weapon in hand, set by the inventory
+  engine::Ref<engine::Component> WeaponBehaviorComponent;  // the weapon in hand, set by the inventory
   engine::Ref<engine::Component> WeaponPivotComponent;  // linked from outside
   engine::Ref<engine::Node> NPCMgrObj;
   engine::Ref<engine::Component> NPCRegistryComponent;
@@ -185,6 +185,7 @@ class FPSPlayer : public engine::Component {
   void LateUpdate() override;
 
   void ApplyDamage(float damage, engine::Node* attacker, bool isMeleeAttack);
+  void ReceiveHit(const DamageHit& hit) override { ApplyDamage(hit.damage, hit.attacker, hit.isMeleeAttack); }
   // For senders that can pass one message argument: [damage, attacker, melee].
   void ApplyDamageArray(float damage, engine::Node* attacker, bool isMeleeAttack);
   void HealPlayer(float healAmt, bool isHungryThirsty);

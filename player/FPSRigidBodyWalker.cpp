@@ -19,8 +19,6 @@
 #include "player/PlayerPhysics.h"
 #include "player/PlayerVoice.h"
 #include "player/SmoothMouseLook.h"
-#include "weapons/PlayerWeapons.h"
-#include "weapons/WeaponBehavior.h"
 
 LONGSHOT_COMPONENT(FPSRigidBodyWalker);
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "contracts/PrefKeys.h"
+#include "contracts/TouchFlags.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/core/Rounding.h"
 #include "engine/input/Input.h"
-#include "flow/GameUI.h"
-#include "flow/PrefKeys.h"
 #include "player/FPSPlayer.h"
 
 LONGSHOT_COMPONENT(InputControl);
@@ -200,8 +200,8 @@ void InputControl::MapTriggers(const engine::InputSystem* input, bool desktop, b
     fireHold = AxisRaw(input, "Xbox R Trigger") > 0.1f || Held(input, "Fire");
     zoomHold = AxisRaw(input, "Xbox L Trigger") > 0.1f || Held(input, "Zoom");
   } else if (touch) {
-    fireHold = GameUI::doFire;
-    zoomHold = GameUI::doZoom;
+    fireHold = TouchFlags::doFire;
+    zoomHold = TouchFlags::doZoom;
   }
 }
 
@@ -219,12 +219,12 @@ void InputControl::ReadButtons(const engine::InputSystem* input, bool desktop, b
   fireModePress = Down(input, "Fire Mode");
   jumpHold = Held(input, "Jump");
   if (desktop) jumpPress = Down(input, "Jump");
-  else if (touch) jumpPress = GameUI::doJump;
+  else if (touch) jumpPress = TouchFlags::doJump;
   if (desktop) crouchHold = Held(input, "Crouch");
-  else if (touch) crouchHold = GameUI::doCrouch;
+  else if (touch) crouchHold = TouchFlags::doCrouch;
   proneHold = Held(input, "Prone");
   if (desktop) sprintHold = Held(input, "Sprint");
-  else if (touch) sprintHold = GameUI::doSprint;
+  else if (touch) sprintHold = TouchFlags::doSprint;
   leanLeftHold = Held(input, "Lean Left");
   leanRightHold = Held(input, "Lean Right");
   useHold = Held(input, "Use");
@@ -243,7 +243,7 @@ void InputControl::ReadButtons(const engine::InputSystem* input, bool desktop, b
   menuPress = Down(input, "Main Menu");
   pausePress = Down(input, "Pause");
   if (desktop) selectNextPress = Down(input, "Select Next Weapon");
-  else if (touch) selectNextPress = GameUI::switchWeapon;
+  else if (touch) selectNextPress = TouchFlags::switchWeapon;
   selectPrevPress = Down(input, "Select Previous Weapon");
   selectGrenPress = Down(input, "Select Next Grenade");
   selectWeap1Press = Down(input, "Select Weapon 1");

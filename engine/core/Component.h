@@ -48,6 +48,8 @@ class Component : public Object {
 
   // Content-facing type name ("LevelManager").
   virtual const char* TypeName() const = 0;
+  // What a reference field typed as any component names in messages.
+  static const char* StaticTypeName() { return "Component"; }
   // Designer-set fields; the base lists "enabled".
   virtual void Reflect(FieldVisitor& v) {}
 

@@ -1,2 +1,0 @@
-// Keeps the game archive non-empty while subsystems are being filled in.
-namespace longshot { int gameLinkAnchor = 0; }
