@@ -11,7 +11,11 @@
 
 namespace {
 
-engine::QueryResult Region(const engine::Args& a, bool mean) {
+enum class RegionMeasure { Brightest, Darkest, MeanColor, MeanLuma, Detail };
+
+int Luma(const uint8_t* p) { return int(0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2] + 0.5); }
+
+engine::QueryResult Region(const engine::Args& a, RegionMeasure measure) {
   auto* device = engine::TheEngine().Service<engine::RenderDevice>();
   if (!device || !device->drawing()) return engine::QueryResult::Fail("nothing is drawn in this run (use --offscreen)");
   long long r[4];
@@ -27,16 +31,33 @@ engine::QueryResult Region(const engine::Args& a, bool mean) {
     return engine::QueryResult::Fail("the rectangle lies outside the " + std::to_string(w) + "x" + std::to_string(h) +
                                      " frame");
   double sum[3] = {0, 0, 0};
-  int brightest = 0;
+  double lumaSum = 0, detailSum = 0;
+  int brightest = 0, darkest = 255;
   for (long long y = r[1]; y < r[1] + r[3]; ++y)
     for (long long x = r[0]; x < r[0] + r[2]; ++x) {
       const uint8_t* p = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
       for (int c = 0; c < 3; ++c) sum[c] += p[c];
-      brightest = std::max(brightest, int(0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2] + 0.5));
+      const int l = Luma(p);
+      brightest = std::max(brightest, l);
+      darkest = std::min(darkest, l);
+      lumaSum += l;
+      // Texture detail: how much a pixel differs from its right and lower
+      // neighbours. A flat colour or a smooth gradient scores near 0.
+      if (x + 1 < r[0] + r[2]) detailSum += std::abs(l - Luma(p + 4));
+      if (y + 1 < r[1] + r[3]) detailSum += std::abs(l - Luma(p + size_t(w) * 4));
     }
-  if (!mean) return engine::QueryResult::Value(std::to_string(brightest));
   const double n = double(r[2]) * r[3];
   char buf[64];
+  if (measure == RegionMeasure::Brightest) return engine::QueryResult::Value(std::to_string(brightest));
+  if (measure == RegionMeasure::Darkest) return engine::QueryResult::Value(std::to_string(darkest));
+  if (measure == RegionMeasure::MeanLuma) {
+    std::snprintf(buf, sizeof buf, "%.1f", lumaSum / n);
+    return engine::QueryResult::Value(buf);
+  }
+  if (measure == RegionMeasure::Detail) {
+    std::snprintf(buf, sizeof buf, "%.2f", detailSum / n);
+    return engine::QueryResult::Value(buf);
+  }
   std::snprintf(buf, sizeof buf, "%d,%d,%d", int(sum[0] / n + 0.5), int(sum[1] / n + 0.5), int(sum[2] / n + 0.5));
   return engine::QueryResult::Value(buf);
 }
@@ -55,9 +76,16 @@ const bool registered = [] {
   // Pictures as data: the brightest pixel (0..255 luminance) and the mean
   // colour of a rectangle of the last drawn frame, top-left origin.
   engine::Console::RegisterQuery("brightest", 4, 4, "brightest X Y W H (max luminance in the last frame)",
-                                 [](const engine::Args& a) { return Region(a, false); });
+                                 [](const engine::Args& a) { return Region(a, RegionMeasure::Brightest); });
   engine::Console::RegisterQuery("meancolor", 4, 4, "meancolor X Y W H (mean r,g,b of the last frame)",
-                                 [](const engine::Args& a) { return Region(a, true); });
+                                 [](const engine::Args& a) { return Region(a, RegionMeasure::MeanColor); });
+  engine::Console::RegisterQuery("darkest", 4, 4, "darkest X Y W H (min luminance in the last frame)",
+                                 [](const engine::Args& a) { return Region(a, RegionMeasure::Darkest); });
+  engine::Console::RegisterQuery("meanluma", 4, 4, "meanluma X Y W H (mean luminance 0..255 of the last frame)",
+                                 [](const engine::Args& a) { return Region(a, RegionMeasure::MeanLuma); });
+  engine::Console::RegisterQuery("detail", 4, 4,
+                                 "detail X Y W H (mean luminance step between neighbouring pixels: texture, not gradient)",
+                                 [](const engine::Args& a) { return Region(a, RegionMeasure::Detail); });
   return true;
 }();
 

@@ -48,14 +48,21 @@ in vec2 vUV;
 in vec4 vColor;
 out vec4 fragColor;
 uniform sampler2D uTex;
+uniform highp sampler2DShadow uShadowMap;
 uniform int uHasTex;
 uniform vec2 uTiling;
+uniform int uWorldUV;
+uniform vec2 uScroll;
+uniform float uTime;
 uniform int uUnlit;
 uniform vec3 uCamPos;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbSky;
 uniform vec3 uAmbGround;
+uniform int uShadow;
+uniform mat4 uShadowMat;
+uniform float uShadowOffset;
 uniform int uLightCount;
 uniform vec4 uLightPos[8];
 uniform vec4 uLightColor[8];
@@ -64,14 +71,37 @@ uniform int uFog;
 uniform int uFogMode;
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;
+// Light adds up in linear space; colours come and go through a gamma of 2
+// (a square and a root are cheap on a software rasteriser, a pow is not).
+vec3 Linear(vec3 c) { return c * c; }
+// A soft shoulder above 0.8 instead of a hard clip, so a sunlit pale wall
+// keeps its texture.
+vec3 ToneMap(vec3 c) {
+  vec3 over = max(c - 0.8, 0.0);
+  return min(c, 0.8) + 0.2 * (1.0 - exp(-over * 5.0));
+}
 void main() {
   vec4 albedo = vColor;
-  if (uHasTex == 1) albedo *= texture(uTex, vUV * uTiling);
+  vec3 n = normalize(vNormal);
+  if (uHasTex == 1) {
+    vec2 uv = vUV * uTiling;
+    if (uWorldUV == 1) {
+      vec3 an = abs(n);
+      vec2 p = an.y >= max(an.x, an.z) ? vWorld.xz : (an.x >= an.z ? vWorld.zy : vWorld.xy);
+      uv = p * uTiling;
+    }
+    albedo *= texture(uTex, uv + uScroll * uTime);
+  }
   vec3 c = albedo.rgb;
   if (uUnlit == 0) {
-    vec3 n = normalize(vNormal);
-    vec3 light = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
-    light += uSunColor * max(dot(n, -uSunDir), 0.0);
+    c = Linear(c);
+    vec3 light = Linear(mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5));
+    float sun = max(dot(n, -uSunDir), 0.0);
+    if (uShadow == 1 && sun > 0.0) {
+      vec4 s = uShadowMat * vec4(vWorld + n * uShadowOffset, 1.0);
+      if (s.x > 0.0 && s.x < 1.0 && s.y > 0.0 && s.y < 1.0 && s.z < 1.0) sun *= texture(uShadowMap, s.xyz);
+    }
+    light += uSunColor * sun;
     for (int i = 0; i < 8; ++i) {
       if (i >= uLightCount) break;
       vec3 d = uLightPos[i].xyz - vWorld;
@@ -85,7 +115,7 @@ void main() {
       }
       light += uLightColor[i].rgb * max(dot(n, l), 0.0) * att;
     }
-    c *= light;
+    c = sqrt(ToneMap(c * light));
   }
   if (uFog == 1) {
     float d = length(vWorld - uCamPos);
@@ -97,6 +127,23 @@ void main() {
   }
   fragColor = vec4(c, albedo.a);
 }
+)";
+
+const char* kShadowVS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+uniform mat4 uShadowVP;
+void main() {
+  gl_Position = uShadowVP * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0));
+}
+)";
+
+const char* kShadowFS = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
 )";
 
 const char* kSkyVS = R"(
@@ -117,10 +164,34 @@ out vec4 fragColor;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform float uCloud;
+uniform float uTime;
+float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float Noise(vec2 p) {
+  vec2 i = floor(p);
+  vec2 f = fract(p);
+  f = f * f * (3.0 - 2.0 * f);
+  return mix(mix(Hash(i), Hash(i + vec2(1.0, 0.0)), f.x), mix(Hash(i + vec2(0.0, 1.0)), Hash(i + vec2(1.0, 1.0)), f.x), f.y);
+}
 void main() {
-  float y = normalize(vDir).y;
+  vec3 d = normalize(vDir);
+  float y = d.y;
   vec3 c = y >= 0.0 ? mix(uHorizon, uTop, pow(y, 0.6)) : mix(uHorizon, uGround, min(1.0, -y * 4.0));
-  fragColor = vec4(c, 1.0);
+  float toSun = max(dot(d, -uSunDir), 0.0);
+  c += uSunColor * (pow(toSun, 12.0) * 0.12);
+  if (y > 0.0 && uCloud > 0.0) {
+    // Clouds on a flat layer overhead, drifting slowly, thinning at the horizon.
+    vec2 p = d.xz / (y + 0.12) * 1.4 + vec2(uTime * 0.004, uTime * 0.0015);
+    float n = Noise(p) * 0.6 + Noise(p * 2.3 + 7.1) * 0.3 + Noise(p * 5.2 + 3.7) * 0.1;
+    float edge = 1.0 - uCloud;
+    float cover = smoothstep(edge, edge + 0.28, n) * smoothstep(0.0, 0.18, y);
+    vec3 cloud = mix(vec3(0.70, 0.73, 0.78), vec3(0.90, 0.90, 0.89), smoothstep(edge, 1.0, n));
+    c = mix(c, cloud, cover * 0.9);
+  }
+  c += uSunColor * (smoothstep(0.9994, 0.9997, toSun) * 0.8);
+  fragColor = vec4(min(c, vec3(1.0)), 1.0);
 }
 )";
 
@@ -146,9 +217,14 @@ uniform sampler2D uTex;
 uniform int uSdf;
 void main() {
   if (uSdf == 1) {
+    // Glyphs carry a thin dark rim, so light text reads over a pale sky as
+    // well as over dark ground.
     float d = texture(uTex, vUV).r;
     float w = max(fwidth(d) * 0.75, 1e-3);
-    fragColor = vec4(vColor.rgb, vColor.a * smoothstep(0.5 - w, 0.5 + w, d));
+    float fill = smoothstep(0.5 - w, 0.5 + w, d);
+    float rim = smoothstep(0.36 - w, 0.36 + w, d) * 0.6;
+    float a = max(fill, rim);
+    fragColor = vec4(vColor.rgb * (fill / max(a, 1e-3)), vColor.a * a);
   } else {
     fragColor = texture(uTex, vUV) * vColor;
   }
@@ -213,7 +289,7 @@ GLuint Compile(GLenum type, const std::string& source, std::string* error) {
 struct GLBackend::Impl {
   std::string header;
   std::string description;
-  Program mesh, sky, quad, flat;
+  Program mesh, sky, quad, flat, shadow;
   std::unordered_map<const MeshData*, GpuMesh> meshes;
   std::unordered_map<const Picture*, GpuTexture> textures;
   GLuint instanceVbo = 0;
@@ -221,6 +297,11 @@ struct GLBackend::Impl {
   GLuint vao2d = 0, vbo2d = 0, ibo2d = 0;
   GLuint skyVao = 0, skyVbo = 0;
   GLuint fbo = 0, colorRb = 0, depthRb = 0;
+  // The sun's kept shadow map (see FrameShadow).
+  static constexpr int kShadowSize = 2048;
+  GLuint shadowFbo = 0, shadowTex = 0, shadowInstanceVbo = 0;
+  uint64_t shadowDrawnVersion = 0;
+  Mat4 shadowMatrix{1};
   int width = 0, height = 0;
 
   bool Link(Program& p, const char* vs, const char* fs, std::string* error) {
@@ -327,6 +408,10 @@ struct GLBackend::Impl {
     glUniform3f(sky.Loc("uTop"), look.skyTop.r, look.skyTop.g, look.skyTop.b);
     glUniform3f(sky.Loc("uHorizon"), look.skyHorizon.r, look.skyHorizon.g, look.skyHorizon.b);
     glUniform3f(sky.Loc("uGround"), look.ambientGround.r, look.ambientGround.g, look.ambientGround.b);
+    glUniform3fv(sky.Loc("uSunDir"), 1, &pass.lights.sunDirection[0]);
+    glUniform3fv(sky.Loc("uSunColor"), 1, &pass.lights.sunColor[0]);
+    glUniform1f(sky.Loc("uCloud"), look.cloudCover);
+    glUniform1f(sky.Loc("uTime"), look.time);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glBindVertexArray(skyVao);
@@ -334,8 +419,83 @@ struct GLBackend::Impl {
     glDepthMask(GL_TRUE);
   }
 
-  void SetMeshUniforms(const CameraPass& pass, const FrameLook& look) {
+  void EnsureShadowMap() {
+    if (shadowFbo) return;
+    glGenTextures(1, &shadowTex);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    // Compared in the sampler, filtered: one lookup gives a softened edge.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+      Log::Error("<color=red>Render:</color> the shadow map's framebuffer is incomplete; drawing without shadows");
+    glGenBuffers(1, &shadowInstanceVbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  }
+
+  void DrawShadowMap(const FrameShadow& sh) {
+    EnsureShadowMap();
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    glUseProgram(shadow.id);
+    glUniformMatrix4fv(shadow.Loc("uShadowVP"), 1, GL_FALSE, &sh.viewProjection[0][0]);
+    glBindBuffer(GL_ARRAY_BUFFER, shadowInstanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sh.instances.size() * sizeof(InstanceData)), sh.instances.data(),
+                 GL_STATIC_DRAW);
+    for (const MeshBatch& b : sh.casters) BindInstances(b, shadowInstanceVbo);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindVertexArray(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    // From clip space to the map's 0..1 texture and depth range.
+    const Mat4 bias(0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 1);
+    shadowMatrix = bias * sh.viewProjection;
+    shadowDrawnVersion = sh.version;
+  }
+
+  // Points the mesh's instance attributes at the batch's slice of `vbo` and
+  // draws it. GLES 3.0 has no base instance, hence the offset pointers.
+  void BindInstances(const MeshBatch& b, GLuint vbo) {
+    GpuMesh& g = Mesh(*b.mesh);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    const size_t base = size_t(b.firstInstance) * sizeof(InstanceData);
+    for (int i = 0; i < 4; ++i)
+      glVertexAttribPointer(GLuint(3 + i), 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                            (void*)(base + offsetof(InstanceData, model) + size_t(i) * sizeof(Vec4)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), (void*)(base + offsetof(InstanceData, color)));
+    glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.instanceCount));
+  }
+
+  void SetMeshUniforms(const CameraPass& pass, const FrameLook& look, const FrameShadow& sh) {
     glUseProgram(mesh.id);
+    const bool shadows = sh.enabled && shadowFbo && shadowDrawnVersion == sh.version;
+    glUniform1i(mesh.Loc("uShadow"), shadows ? 1 : 0);
+    glUniform1i(mesh.Loc("uShadowMap"), 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex : 0);
+    glActiveTexture(GL_TEXTURE0);
+    glUniformMatrix4fv(mesh.Loc("uShadowMat"), 1, GL_FALSE, &shadowMatrix[0][0]);
+    glUniform1f(mesh.Loc("uShadowOffset"), sh.normalOffset);
+    glUniform1f(mesh.Loc("uTime"), look.time);
     glUniformMatrix4fv(mesh.Loc("uViewProj"), 1, GL_FALSE, &pass.viewProjection[0][0]);
     glUniform3fv(mesh.Loc("uCamPos"), 1, &pass.position[0]);
     glUniform3fv(mesh.Loc("uSunDir"), 1, &pass.lights.sunDirection[0]);
@@ -356,24 +516,16 @@ struct GLBackend::Impl {
   }
 
   void DrawBatch(const MeshBatch& b) {
-    GpuMesh& g = Mesh(*b.mesh);
-    glBindVertexArray(g.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    // GLES 3.0 has no base instance: point the instance attributes at the
-    // batch's slice of the frame's instance buffer instead.
-    const size_t base = size_t(b.firstInstance) * sizeof(InstanceData);
-    for (int i = 0; i < 4; ++i)
-      glVertexAttribPointer(GLuint(3 + i), 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                            (void*)(base + offsetof(InstanceData, model) + size_t(i) * sizeof(Vec4)));
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), (void*)(base + offsetof(InstanceData, color)));
     glUniform1i(mesh.Loc("uHasTex"), b.texture ? 1 : 0);
     if (b.texture) {
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, Texture(*b.texture));
     }
     glUniform2f(mesh.Loc("uTiling"), b.material->tiling.x, b.material->tiling.y);
+    glUniform2f(mesh.Loc("uScroll"), b.material->scroll.x, b.material->scroll.y);
+    glUniform1i(mesh.Loc("uWorldUV"), b.material->world ? 1 : 0);
     glUniform1i(mesh.Loc("uUnlit"), b.material->unlit ? 1 : 0);
-    glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.instanceCount));
+    BindInstances(b, instanceVbo);
   }
 };
 
@@ -394,7 +546,8 @@ std::unique_ptr<GLBackend> GLBackend::Create(std::string* error) {
   m.description = std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + " | " +
                   reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   if (!m.Link(m.mesh, kMeshVS, kMeshFS, error) || !m.Link(m.sky, kSkyVS, kSkyFS, error) ||
-      !m.Link(m.quad, kQuadVS, kTexturedFS, error) || !m.Link(m.flat, k2DVS, kTexturedFS, error))
+      !m.Link(m.quad, kQuadVS, kTexturedFS, error) || !m.Link(m.flat, k2DVS, kTexturedFS, error) ||
+      !m.Link(m.shadow, kShadowVS, kShadowFS, error))
     return nullptr;
 
   glGenBuffers(1, &m.instanceVbo);
@@ -452,6 +605,8 @@ void GLBackend::BeginFrame(int width, int height) {
 
 void GLBackend::DrawScene(const SceneFrame& frame) {
   Impl& m = *impl_;
+  if (frame.shadow.enabled && frame.shadow.version != m.shadowDrawnVersion && !frame.passes.empty())
+    m.DrawShadowMap(frame.shadow);
   glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
   glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(frame.instances.size() * sizeof(InstanceData)), nullptr, GL_STREAM_DRAW);
@@ -484,7 +639,7 @@ void GLBackend::DrawScene(const SceneFrame& frame) {
     // The view flips the scene's +Z-forward space into GL's, which mirrors
     // winding: outward counter-clockwise faces arrive clockwise.
     glFrontFace(GL_CW);
-    m.SetMeshUniforms(pass, frame.look);
+    m.SetMeshUniforms(pass, frame.look, frame.shadow);
     bool blending = false;
     for (uint32_t i = 0; i < pass.batchCount; ++i) {
       const MeshBatch& b = frame.batches[pass.firstBatch + i];

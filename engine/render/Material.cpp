@@ -85,6 +85,13 @@ bool MaterialLibrary::LoadText(const std::string& text, const std::string& file)
         if (value.is_array() && value.size() == 2 && value[0].is_number() && value[1].is_number())
           m.tiling = {value[0].get<float>(), value[1].get<float>()};
         else fail(key);
+      } else if (key == "scroll") {
+        if (value.is_array() && value.size() == 2 && value[0].is_number() && value[1].is_number())
+          m.scroll = {value[0].get<float>(), value[1].get<float>()};
+        else fail(key);
+      } else if (key == "world") {
+        if (value.is_boolean()) m.world = value.get<bool>();
+        else fail(key);
       } else if (key == "unlit") {
         if (value.is_boolean()) m.unlit = value.get<bool>();
         else fail(key);

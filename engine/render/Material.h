@@ -5,8 +5,14 @@
 //       "Concrete": { "color": "#9A9A96", "texture": "Textures/Concrete",
 //                     "tint": "#FFFFFF", "tiling": [4, 4] },
 //       "Glass":    { "color": "#A0C8FF60", "transparent": true },
-//       "Muzzle":   { "color": "#FFD080", "unlit": true } } }
+//       "Muzzle":   { "color": "#FFD080", "unlit": true },
+//       "Grass":    { "texture": "Textures/Grass", "world": true,
+//                     "tiling": [0.25, 0.25] } } }
 //
+// A "world" material is mapped by world position along the face's main
+// axis, `tiling` then counting repeats per metre: boxes scaled to any size
+// keep one texel density, which the map's stretched blocks need. "scroll"
+// moves the mapping in repeats per second (water).
 // "Concrete" finds "Materials/Concrete" and the other way round.
 // An untextured material draws in `color`; a textured one draws its picture
 // multiplied by `tint`. An unknown name is logged once (with the file) and
@@ -27,6 +33,8 @@ struct Material {
   std::string texture;  // picture path; empty: none
   Color tint{1, 1, 1, 1};
   Vec2 tiling{1, 1};
+  Vec2 scroll{0, 0};
+  bool world = false;
   bool unlit = false;
   bool transparent = false;
   bool fallback = false;

@@ -15,6 +15,7 @@ void MeshRenderer::Reflect(FieldVisitor& v) {
   v.Field("material", material);
   v.Field("color", color);
   v.Field("interpolate", interpolate);
+  v.Field("castShadows", castShadows);
 }
 
 void MeshRenderer::OnEnable() {

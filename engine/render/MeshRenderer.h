@@ -22,6 +22,10 @@ class MeshRenderer : public Component {
   std::string material = "Default";
   Color color{1, 1, 1, 1};
   bool interpolate = true;
+  // Part of the sun's kept shadow map. Things that move (platforms, doors,
+  // bodies) switch it off: the map is drawn once and would keep their shadow
+  // where they started.
+  bool castShadows = true;
 
   void Reflect(FieldVisitor& v) override;
   void OnEnable() override;

@@ -19,6 +19,9 @@ void RenderSettings::Reflect(FieldVisitor& v) {
   v.Field("ambientGroundColor", ambientGroundColor);
   v.Field("skyTopColor", skyTopColor);
   v.Field("skyHorizonColor", skyHorizonColor);
+  v.Field("cloudCover", cloudCover);
+  v.Field("shadows", shadows);
+  v.Field("shadowLayers", shadowLayers);
 }
 
 void RenderSettings::OnEnable() { RenderRegistry::Get().settings.Add(this); }

@@ -24,6 +24,11 @@ class RenderSettings : public Component {
   Color ambientGroundColor{0.22f, 0.20f, 0.18f, 1};
   Color skyTopColor{0.24f, 0.42f, 0.70f, 1};
   Color skyHorizonColor{0.72f, 0.80f, 0.88f, 1};
+  float cloudCover = 0.45f;  // 0 clear .. 1 overcast
+  // The sun's shadow of static geometry on these layers (world and props by
+  // default; players, soldiers and effects move and get no kept shadow).
+  bool shadows = true;
+  LayerMask shadowLayers{0x3u};
 
   void Reflect(FieldVisitor& v) override;
   void OnEnable() override;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Decal.h"
@@ -42,6 +45,26 @@ struct Frustum {
 
 bool InMask(uint32_t bits, int layer) { return layer >= 0 && layer < 32 && ((bits >> layer) & 1u); }
 
+// The scene's sun: its strongest directional light.
+Light* FindSun(const Scene& scene) {
+  Light* best = nullptr;
+  float bestStrength = -1;
+  for (Light* l : RenderRegistry::Get().lights.items()) {
+    if (&l->scene() != &scene || !l->isActiveAndEnabled() || l->intensity <= 0 || l->type != LightType::Directional)
+      continue;
+    const float strength = l->intensity * (l->color.r + l->color.g + l->color.b);
+    if (strength > bestStrength) {
+      bestStrength = strength;
+      best = l;
+    }
+  }
+  return best;
+}
+
+// A scene without a sun is an unfinished one, not a night level (those set
+// a dim light): light it from high in the south-west so its shapes still read.
+const Vec3 kDefaultSunDirection = glm::normalize(Vec3(0.35f, -1.0f, 0.45f));
+
 }  // namespace
 
 void SceneFrame::Clear() {
@@ -51,6 +74,8 @@ void SceneFrame::Clear() {
   quadVertices.clear();
   quadIndices.clear();
   quadBatches.clear();
+  shadow.casters.clear();
+  shadow.instances.clear();
   drawCalls = 0;
   triangles = 0;
   culled = 0;
@@ -63,6 +88,7 @@ void SceneFrameBuilder::Build(const Scene& scene, float alpha, SceneFrame& out) 
   out.Clear();
   const RenderRegistry& reg = RenderRegistry::Get();
   out.look = FrameLook{};
+  const RenderSettings* settings = nullptr;
   for (RenderSettings* s : reg.settings.items()) {
     if (&s->scene() != &scene || !s->isActiveAndEnabled()) continue;
     FrameLook& l = out.look;
@@ -76,13 +102,105 @@ void SceneFrameBuilder::Build(const Scene& scene, float alpha, SceneFrame& out) 
     l.ambientGround = s->ambientGroundColor;
     l.skyTop = s->skyTopColor;
     l.skyHorizon = s->skyHorizonColor;
+    l.cloudCover = std::clamp(s->cloudCover, 0.0f, 1.0f);
+    settings = s;
     break;
   }
+  if (Engine* e = Engine::Current()) out.look.time = float(std::fmod(e->clock().time, 3600.0));
+  BuildShadow(scene, settings ? settings->shadows : true, settings ? settings->shadowLayers.bits : 0x3u, out);
   cameras_.clear();
   for (Camera* c : reg.cameras.items())
     if (&c->scene() == &scene && c->isActiveAndEnabled()) cameras_.push_back(c);
   std::stable_sort(cameras_.begin(), cameras_.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
   for (Camera* c : cameras_) BuildPass(scene, *c, alpha, out);
+}
+
+void SceneFrameBuilder::Resolve(MeshRenderer& r) {
+  if (r.resolvedBy_ == this && r.resolvedMeshName_ == r.mesh && r.resolvedMaterialName_ == r.material) return;
+  r.resolvedMesh_ = &meshes_.Get(r.mesh);
+  r.resolvedMaterial_ = &materials_.Get(r.material);
+  r.resolvedMeshName_ = r.mesh;
+  r.resolvedMaterialName_ = r.material;
+  r.resolvedBy_ = this;
+}
+
+bool SceneFrameBuilder::CastsShadow(MeshRenderer& r, const Scene& scene, uint32_t layers) {
+  if (&r.scene() != &scene || !r.castShadows || !r.isActiveAndEnabled() || !InMask(layers, r.node().layer) ||
+      r.mesh.empty() || r.color.a < 1)
+    return false;
+  Resolve(r);
+  const Material& mat = *static_cast<const Material*>(r.resolvedMaterial_);
+  return !mat.transparent && !mat.unlit && mat.Albedo().a >= 1;
+}
+
+void SceneFrameBuilder::BuildShadow(const Scene& scene, bool enabled, uint32_t layers, SceneFrame& out) {
+  FrameShadow& sh = out.shadow;
+  sh.enabled = enabled;
+  sh.casters.clear();
+  sh.instances.clear();
+  if (!enabled) return;
+  Light* sun = FindSun(scene);
+  const Vec3 sunDir = sun ? glm::normalize(sun->node().forward()) : kDefaultSunDirection;
+  // The casters are static, so their identity and the sun say whether the
+  // kept map still holds; nothing here looks at transforms.
+  uint64_t sig = 1469598103934665603ull ^ uint64_t(reinterpret_cast<uintptr_t>(&scene));
+  auto mix = [&sig](uint64_t v) { sig = (sig ^ v) * 1099511628211ull; };
+  for (MeshRenderer* r : RenderRegistry::Get().meshRenderers.items())
+    if (CastsShadow(*r, scene, layers)) mix(uint64_t(reinterpret_cast<uintptr_t>(r)));
+  mix(uint64_t(std::lround(sunDir.x * 1000)) * 73856093u ^ uint64_t(std::lround(sunDir.y * 1000)) * 19349663u ^
+      uint64_t(std::lround(sunDir.z * 1000)) * 83492791u);
+  if (sig == shadowSignature_ && shadowVersion_ != 0) {
+    sh.version = shadowVersion_;
+    sh.viewProjection = shadowViewProjection_;
+    return;
+  }
+  shadowSignature_ = sig;
+  ++shadowVersion_;
+
+  items_.clear();
+  Vec3 lo(1e30f), hi(-1e30f);
+  for (MeshRenderer* r : RenderRegistry::Get().meshRenderers.items()) {
+    if (!CastsShadow(*r, scene, layers)) continue;
+    const MeshData& mesh = *static_cast<const MeshData*>(r->resolvedMesh_);
+    const Material& mat = *static_cast<const Material*>(r->resolvedMaterial_);
+    const Mat4 model = r->DrawMatrix(1);
+    const Vec3 centre = Vec3(model * Vec4(mesh.Center(), 1));
+    const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+    const float radius = mesh.Radius() * scale;
+    if (!std::isfinite(radius) || !std::isfinite(centre.x + centre.y + centre.z)) continue;
+    lo = glm::min(lo, centre - Vec3(radius));
+    hi = glm::max(hi, centre + Vec3(radius));
+    items_.push_back({uint64_t(mesh.id), &mesh, &mat, {model, Vec4(1)}});
+  }
+  std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) { return a.key < b.key; });
+  for (size_t i = 0; i < items_.size();) {
+    size_t j = i;
+    MeshBatch b{items_[i].mesh, items_[i].material, nullptr, uint32_t(sh.instances.size()), 0};
+    while (j < items_.size() && items_[j].key == items_[i].key) sh.instances.push_back(items_[j++].instance);
+    b.instanceCount = uint32_t(j - i);
+    sh.casters.push_back(b);
+    i = j;
+  }
+  if (items_.empty()) {
+    lo = Vec3(-1);
+    hi = Vec3(1);
+  }
+  // An orthographic box along the sun that holds every caster.
+  const Vec3 centre = (lo + hi) * 0.5f;
+  const float reach = glm::length(hi - lo) * 0.5f + 1;
+  const Vec3 up = std::abs(sunDir.y) > 0.95f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+  const Mat4 view = glm::lookAt(centre - sunDir * reach, centre, up);
+  Vec3 vlo(1e30f), vhi(-1e30f);
+  for (int c = 0; c < 8; ++c) {
+    const Vec3 corner((c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y, (c & 4) ? hi.z : lo.z);
+    const Vec3 v = Vec3(view * Vec4(corner, 1));
+    vlo = glm::min(vlo, v);
+    vhi = glm::max(vhi, v);
+  }
+  const Mat4 proj = glm::ortho(vlo.x, vhi.x, vlo.y, vhi.y, -vhi.z - 1, -vlo.z + 1);
+  shadowViewProjection_ = proj * view;
+  sh.version = shadowVersion_;
+  sh.viewProjection = shadowViewProjection_;
 }
 
 void SceneFrameBuilder::BuildPass(const Scene& scene, const Camera& camera, float alpha, SceneFrame& out) {
@@ -102,13 +220,7 @@ void SceneFrameBuilder::BuildPass(const Scene& scene, const Camera& camera, floa
   for (MeshRenderer* r : RenderRegistry::Get().meshRenderers.items()) {
     if (&r->scene() != &scene || !r->isActiveAndEnabled() || !InMask(mask, r->node().layer) || r->mesh.empty())
       continue;
-    if (r->resolvedBy_ != this || r->resolvedMeshName_ != r->mesh || r->resolvedMaterialName_ != r->material) {
-      r->resolvedMesh_ = &meshes_.Get(r->mesh);
-      r->resolvedMaterial_ = &materials_.Get(r->material);
-      r->resolvedMeshName_ = r->mesh;
-      r->resolvedMaterialName_ = r->material;
-      r->resolvedBy_ = this;
-    }
+    Resolve(*r);
     const MeshData& mesh = *static_cast<const MeshData*>(r->resolvedMesh_);
     const Material& mat = *static_cast<const Material*>(r->resolvedMaterial_);
     const Mat4 model = r->DrawMatrix(alpha);
@@ -151,29 +263,20 @@ void SceneFrameBuilder::BuildPass(const Scene& scene, const Camera& camera, floa
 }
 
 void SceneFrameBuilder::PickLights(const Scene& scene, CameraPass& pass) {
-  float bestSun = -1;
   auto& others = lightCandidates_;
   others.clear();
-  for (Light* l : RenderRegistry::Get().lights.items()) {
-    if (&l->scene() != &scene || !l->isActiveAndEnabled() || l->intensity <= 0) continue;
-    if (l->type == LightType::Directional) {
-      const float strength = l->intensity * (l->color.r + l->color.g + l->color.b);
-      if (strength > bestSun) {
-        bestSun = strength;
-        pass.lights.sunDirection = glm::normalize(l->node().forward());
-        pass.lights.sunColor = Vec3(l->color.r, l->color.g, l->color.b) * l->intensity;
-      }
-    } else {
-      const float d = glm::length(l->node().position() - pass.position) - l->range;
-      others.push_back({d, l});
-    }
-  }
-  if (bestSun < 0) {
-    // A scene without a sun is an unfinished one, not a night level (those
-    // set a dim light): light it from high in the south-west so its shapes
-    // still read.
-    pass.lights.sunDirection = glm::normalize(Vec3(0.35f, -1.0f, 0.45f));
+  if (Light* sun = FindSun(scene)) {
+    pass.lights.sunDirection = glm::normalize(sun->node().forward());
+    pass.lights.sunColor = Vec3(sun->color.r, sun->color.g, sun->color.b) * sun->intensity;
+  } else {
+    pass.lights.sunDirection = kDefaultSunDirection;
     pass.lights.sunColor = Vec3(0.85f, 0.82f, 0.76f);
+  }
+  for (Light* l : RenderRegistry::Get().lights.items()) {
+    if (&l->scene() != &scene || !l->isActiveAndEnabled() || l->intensity <= 0 || l->type == LightType::Directional)
+      continue;
+    const float d = glm::length(l->node().position() - pass.position) - l->range;
+    others.push_back({d, l});
   }
   std::sort(others.begin(), others.end(), [](auto& a, auto& b) { return a.distance < b.distance; });
   FrameLights& fl = pass.lights;

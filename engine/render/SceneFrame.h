@@ -19,6 +19,7 @@ namespace engine {
 
 class Scene;
 class Light;
+class MeshRenderer;
 
 struct InstanceData {
   Mat4 model;
@@ -65,6 +66,22 @@ struct FrameLook {
   float fogDensity = 0.01f, fogStart = 0, fogEnd = 300;
   Color ambientSky{0.45f, 0.50f, 0.58f, 1}, ambientGround{0.22f, 0.20f, 0.18f, 1};
   Color skyTop{0.24f, 0.42f, 0.70f, 1}, skyHorizon{0.72f, 0.80f, 0.88f, 1};
+  float cloudCover = 0.45f;  // 0 clear sky .. 1 overcast
+  float time = 0;            // game seconds, for scrolling materials and drifting clouds
+};
+
+// The sun's shadow map of the scene's static geometry. Drawing it costs a
+// software renderer a frame's worth of work, so the backend draws it only
+// when `version` changes (a scene loaded, a caster appeared or went) and
+// reads the kept map with one sample on every other frame. Casters are
+// listed only on the frames that need them.
+struct FrameShadow {
+  bool enabled = false;
+  uint64_t version = 0;
+  Mat4 viewProjection{1};
+  float normalOffset = 0.1f;  // metres along the surface normal before the lookup, against acne
+  std::vector<MeshBatch> casters;
+  std::vector<InstanceData> instances;
 };
 
 struct CameraPass {
@@ -80,6 +97,7 @@ struct CameraPass {
 
 struct SceneFrame {
   FrameLook look;
+  FrameShadow shadow;
   std::vector<CameraPass> passes;
   std::vector<MeshBatch> batches;
   std::vector<InstanceData> instances;
@@ -108,6 +126,9 @@ class SceneFrameBuilder {
     InstanceData instance;
   };
   void BuildPass(const Scene& scene, const Camera& camera, float alpha, SceneFrame& out);
+  void BuildShadow(const Scene& scene, bool enabled, uint32_t layers, SceneFrame& out);
+  void Resolve(MeshRenderer& r);
+  bool CastsShadow(MeshRenderer& r, const Scene& scene, uint32_t layers);
   void AddParticles(const Scene& scene, const CameraPass& pass, uint32_t layerBits, SceneFrame& out);
   void AddDecals(const Scene& scene, uint32_t layerBits, SceneFrame& out);
   void PickLights(const Scene& scene, CameraPass& pass);
@@ -123,6 +144,9 @@ class SceneFrameBuilder {
   std::vector<Item> items_;
   std::vector<LightCandidate> lightCandidates_;
   std::vector<Camera*> cameras_;
+  uint64_t shadowSignature_ = 0;
+  uint64_t shadowVersion_ = 0;
+  Mat4 shadowViewProjection_{1};
 };
 
 }  // namespace engine

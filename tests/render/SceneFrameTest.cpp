@@ -108,3 +108,41 @@ TEST_F(SceneFrames, ParticlesBecomeCameraFacingQuads) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SceneFrames, ShadowCastersAreListedOnlyWhenTheKeptMapIsStale) {
+  Prop("Box", "Materials/Concrete", {0, 0, 0});
+  Prop("Box", "Materials/Concrete", {40, 0, 0});  // off camera, still casts
+  Prop("Box", "Glass", {0, 2, 0});                // see-through: no shadow
+  MeshRenderer* ferry = Prop("Box", "Materials/Concrete", {3, 0, 0});
+  ferry->castShadows = false;
+  builder->Build(*world->scene, 1, frame);
+  ASSERT_TRUE(frame.shadow.enabled);
+  const uint64_t first = frame.shadow.version;
+  ASSERT_EQ(frame.shadow.casters.size(), 1u);
+  EXPECT_EQ(frame.shadow.casters[0].instanceCount, 2u);
+  // Every caster lies inside the light's box.
+  for (const InstanceData& i : frame.shadow.instances) {
+    const Vec4 p = frame.shadow.viewProjection * Vec4(Vec3(i.model[3]), 1);
+    EXPECT_LE(std::abs(p.x / p.w), 1.0f);
+    EXPECT_LE(std::abs(p.y / p.w), 1.0f);
+    EXPECT_LE(std::abs(p.z / p.w), 1.0f);
+  }
+
+  builder->Build(*world->scene, 1, frame);
+  EXPECT_EQ(frame.shadow.version, first) << "nothing changed: the kept map holds";
+  EXPECT_TRUE(frame.shadow.casters.empty()) << "and the casters are not listed again";
+
+  MeshRenderer* crate = Prop("Box", "Materials/Concrete", {-5, 0, 0});
+  builder->Build(*world->scene, 1, frame);
+  EXPECT_NE(frame.shadow.version, first) << "a new caster redraws the map";
+  EXPECT_EQ(frame.shadow.instances.size(), 3u);
+
+  const uint64_t withCrate = frame.shadow.version;
+  crate->node().SetActive(false);
+  builder->Build(*world->scene, 1, frame);
+  EXPECT_NE(frame.shadow.version, withCrate) << "a caster gone redraws it too";
+}
+
+}  // namespace
