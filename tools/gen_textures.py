@@ -245,7 +245,21 @@ def asphalt(name):
     return f
 
 
+def clouds(name):
+    # Grey cloud density for the sky, sampled at two scales there.
+    big, fine = Fbm(seed_of(name), 4, 4), Fbm(seed_of(name) + 11, 8, 3)
+
+    def f(u, v):
+        n = big.at(u, v) * 0.7 + fine.at(u, v) * 0.3
+        # Sums of noise bunch around the middle: stretch to the full range
+        # so the cover setting spans clear to overcast.
+        n = max(0.0, min(1.0, (n - 0.5) * 2.6 + 0.5))
+        return (n, n, n)
+    return f
+
+
 TEXTURES = {
+    "Clouds": clouds,
     "Grass": grass,
     "Dirt": dirt,
     "Sand": sand,

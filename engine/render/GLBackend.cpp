@@ -168,13 +168,7 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform float uCloud;
 uniform float uTime;
-float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float Noise(vec2 p) {
-  vec2 i = floor(p);
-  vec2 f = fract(p);
-  f = f * f * (3.0 - 2.0 * f);
-  return mix(mix(Hash(i), Hash(i + vec2(1.0, 0.0)), f.x), mix(Hash(i + vec2(0.0, 1.0)), Hash(i + vec2(1.0, 1.0)), f.x), f.y);
-}
+uniform sampler2D uClouds;
 void main() {
   vec3 d = normalize(vDir);
   float y = d.y;
@@ -184,7 +178,9 @@ void main() {
   if (y > 0.0 && uCloud > 0.0) {
     // Clouds on a flat layer overhead, drifting slowly, thinning at the horizon.
     vec2 p = d.xz / (y + 0.12) * 1.4 + vec2(uTime * 0.004, uTime * 0.0015);
-    float n = Noise(p) * 0.6 + Noise(p * 2.3 + 7.1) * 0.3 + Noise(p * 5.2 + 3.7) * 0.1;
+    // Two lookups of a tiling density picture: noise evaluated per pixel
+    // costs a software rasteriser more than the rest of the frame.
+    float n = texture(uClouds, p * 0.22).r * 0.7 + texture(uClouds, p * 0.61 + 0.37).r * 0.3;
     float edge = 1.0 - uCloud;
     float cover = smoothstep(edge, edge + 0.28, n) * smoothstep(0.0, 0.18, y);
     vec3 cloud = mix(vec3(0.70, 0.73, 0.78), vec3(0.90, 0.90, 0.89), smoothstep(edge, 1.0, n));
@@ -410,7 +406,10 @@ struct GLBackend::Impl {
     glUniform3f(sky.Loc("uGround"), look.ambientGround.r, look.ambientGround.g, look.ambientGround.b);
     glUniform3fv(sky.Loc("uSunDir"), 1, &pass.lights.sunDirection[0]);
     glUniform3fv(sky.Loc("uSunColor"), 1, &pass.lights.sunColor[0]);
-    glUniform1f(sky.Loc("uCloud"), look.cloudCover);
+    glUniform1f(sky.Loc("uCloud"), look.clouds ? look.cloudCover : 0.0f);
+    glUniform1i(sky.Loc("uClouds"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    if (look.clouds) glBindTexture(GL_TEXTURE_2D, Texture(*look.clouds));
     glUniform1f(sky.Loc("uTime"), look.time);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);

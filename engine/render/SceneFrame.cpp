@@ -63,6 +63,8 @@ Light* FindSun(const Scene& scene) {
 
 // A scene without a sun is an unfinished one, not a night level (those set
 // a dim light): light it from high in the south-west so its shapes still read.
+constexpr const char* kCloudPicture = "Textures/Clouds";
+
 const Vec3 kDefaultSunDirection = glm::normalize(Vec3(0.35f, -1.0f, 0.45f));
 
 }  // namespace
@@ -106,6 +108,11 @@ void SceneFrameBuilder::Build(const Scene& scene, float alpha, SceneFrame& out) 
     settings = s;
     break;
   }
+  if (!cloudsLooked_) {
+    cloudsLooked_ = true;
+    if (pictures_.Has(kCloudPicture)) clouds_ = &pictures_.Get(kCloudPicture);
+  }
+  if (out.look.cloudCover > 0) out.look.clouds = clouds_;
   if (Engine* e = Engine::Current()) out.look.time = float(std::fmod(e->clock().time, 3600.0));
   BuildShadow(scene, settings ? settings->shadows : true, settings ? settings->shadowLayers.bits : 0x3u, out);
   cameras_.clear();

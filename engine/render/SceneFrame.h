@@ -67,6 +67,7 @@ struct FrameLook {
   Color ambientSky{0.45f, 0.50f, 0.58f, 1}, ambientGround{0.22f, 0.20f, 0.18f, 1};
   Color skyTop{0.24f, 0.42f, 0.70f, 1}, skyHorizon{0.72f, 0.80f, 0.88f, 1};
   float cloudCover = 0.45f;  // 0 clear sky .. 1 overcast
+  const Picture* clouds = nullptr;  // the sky's cloud density; none: a clear sky
   float time = 0;            // game seconds, for scrolling materials and drifting clouds
 };
 
@@ -144,6 +145,8 @@ class SceneFrameBuilder {
   std::vector<Item> items_;
   std::vector<LightCandidate> lightCandidates_;
   std::vector<Camera*> cameras_;
+  bool cloudsLooked_ = false;
+  const Picture* clouds_ = nullptr;
   uint64_t shadowSignature_ = 0;
   uint64_t shadowVersion_ = 0;
   Mat4 shadowViewProjection_{1};
