@@ -11,41 +11,46 @@ AdRewardEvent AdsManager::RewardedAdReward;
 
 // --- the reward event ---
 
+std::shared_ptr<const AdRewardEvent::List> AdRewardEvent::Snapshot() const {
+  std::lock_guard lock(mutex_);
+  return list_;
+}
+
 void AdRewardEvent::Add(const void* owner, AdReward listener) {
-  std::shared_ptr<const List> current = list_.load();
-  for (;;) {
-    auto next = std::make_shared<List>(*current);
-    bool replaced = false;
-    for (Entry& e : *next)
-      if (e.owner == owner) {
-        e.listener = listener;
-        replaced = true;
-      }
-    if (!replaced) next->push_back({owner, listener});
-    if (list_.compare_exchange_weak(current, std::shared_ptr<const List>(std::move(next)))) return;
-  }
+  std::lock_guard lock(mutex_);
+  auto next = std::make_shared<List>(*list_);
+  bool replaced = false;
+  for (Entry& e : *next)
+    if (e.owner == owner) {
+      e.listener = listener;
+      replaced = true;
+    }
+  if (!replaced) next->push_back({owner, std::move(listener)});
+  list_ = std::move(next);
 }
 
 void AdRewardEvent::Remove(const void* owner) {
-  std::shared_ptr<const List> current = list_.load();
-  for (;;) {
-    auto next = std::make_shared<List>(*current);
-    std::erase_if(*next, [owner](const Entry& e) { return e.owner == owner; });
-    if (next->size() == current->size()) return;
-    if (list_.compare_exchange_weak(current, std::shared_ptr<const List>(std::move(next)))) return;
-  }
+  std::lock_guard lock(mutex_);
+  auto next = std::make_shared<List>(*list_);
+  std::erase_if(*next, [owner](const Entry& e) { return e.owner == owner; });
+  if (next->size() != list_->size()) list_ = std::move(next);
 }
 
-bool AdRewardEvent::HasListeners() const { return !list_.load()->empty(); }
-size_t AdRewardEvent::ListenerCount() const { return list_.load()->size(); }
+bool AdRewardEvent::HasListeners() const { return !Snapshot()->empty(); }
+size_t AdRewardEvent::ListenerCount() const { return Snapshot()->size(); }
 
 void AdRewardEvent::Raise() const {
-  const std::shared_ptr<const List> snapshot = list_.load();
+  // The snapshot keeps its listeners alive while they run, even if they are
+  // removed meanwhile; the lock is not held so they may add and remove.
+  const std::shared_ptr<const List> snapshot = Snapshot();
   for (const Entry& e : *snapshot)
     if (e.listener) e.listener();
 }
 
-void AdRewardEvent::Clear() { list_.store(std::make_shared<const List>()); }
+void AdRewardEvent::Clear() {
+  std::lock_guard lock(mutex_);
+  list_ = std::make_shared<const List>();
+}
 
 // --- the bridge from the network's thread ---
 

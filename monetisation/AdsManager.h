@@ -17,6 +17,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,8 @@ class AdNetwork;
 using AdReward = std::function<void()>;
 
 // A listener list that may be changed from any thread while it is raised:
-// every change swaps in a new list, so a raise walks a snapshot and each
+// every change swaps in a new list under a lock, so a raise walks a snapshot
+// taken under the same lock (and calls listeners without it) and each
 // listener present when it starts is called once. Listeners are keyed by
 // their owner (a screen adds itself on activation, removes itself on
 // deactivation); adding an owner again replaces its listener.
@@ -49,7 +51,10 @@ class AdRewardEvent {
     AdReward listener;
   };
   using List = std::vector<Entry>;
-  std::atomic<std::shared_ptr<const List>> list_{std::make_shared<const List>()};
+  std::shared_ptr<const List> Snapshot() const;
+
+  mutable std::mutex mutex_;
+  std::shared_ptr<const List> list_ = std::make_shared<const List>();  // guarded by mutex_
 };
 
 class AdsManager : public engine::Component {

@@ -1,5 +1,7 @@
 #include "engine/ads/LocalAdNetwork.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -183,7 +185,11 @@ LocalAdNetwork::LocalAdNetwork() : LocalAdNetwork(Options{}) {}
 
 LocalAdNetwork::LocalAdNetwork(Options options) : impl_(std::make_unique<Impl>()) {
   impl_->options = options;
-  if (!options.manualClock) impl_->worker = std::thread([this] { RunWorker(); });
+  if (!options.manualClock) {
+    impl_->worker = std::thread([this] { RunWorker(); });
+    // Named, so a debugger, top or a test can tell it from other threads.
+    pthread_setname_np(impl_->worker.native_handle(), kWorkerThreadName);
+  }
 }
 
 LocalAdNetwork::~LocalAdNetwork() {

@@ -37,6 +37,9 @@ class LocalAdNetwork final : public AdNetwork {
     bool manualClock = false;
   };
 
+  // The worker thread's name (as /proc and debuggers show it).
+  static constexpr const char* kWorkerThreadName = "longshot-ads";
+
   LocalAdNetwork();
   explicit LocalAdNetwork(Options options);
   // Stops and joins the worker. Notifications not yet delivered are dropped;

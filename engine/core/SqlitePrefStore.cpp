@@ -13,11 +13,15 @@
 // application id and table, and that it passes a quick integrity check. A file
 // failing any of these is moved aside (never deleted: it may be worth
 // recovering by hand) and a fresh store starts on defaults. Failures that say
-// nothing about the file itself (locked, unreadable directory) leave it alone
-// and the run uses memory only.
+// nothing about the file itself (locked, unreadable directory) leave it alone.
+// A sound file that cannot be written (a read-only folder, a full disk) is
+// then opened read-only: the run plays with the saved progress, says once
+// that changes will not be kept, and keeps them in memory. Only when even
+// reading fails does the run use memory alone.
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <ctime>
 #include <limits>
@@ -289,7 +293,8 @@ int CreateSchema(sqlite3* db, std::string& error) {
 
 class SqlitePrefStore final : public PrefStore {
  public:
-  SqlitePrefStore(fs::path file, sqlite3* db) : file_(std::move(file)), db_(db) {}
+  SqlitePrefStore(fs::path file, sqlite3* db, bool readOnly = false)
+      : file_(std::move(file)), db_(db), readOnly_(readOnly) {}
   ~SqlitePrefStore() override {
     sqlite3_finalize(upsert_);
     sqlite3_close_v2(db_);
@@ -298,7 +303,7 @@ class SqlitePrefStore final : public PrefStore {
   // Prepares the write statement and reads every row into memory. A failure
   // here means the file cannot be trusted.
   int Load(std::string& error) {
-    int rc = sqlite3_prepare_v3(db_, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
+    int rc = readOnly_ ? SQLITE_OK : sqlite3_prepare_v3(db_, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
     if (rc != SQLITE_OK) {
       error = Describe(db_, rc);
       return rc;
@@ -373,6 +378,7 @@ class SqlitePrefStore final : public PrefStore {
 
   template <typename BindValue>
   void Persist(std::string_view key, Kind kind, BindValue bindValue) {
+    if (readOnly_) return;  // said once when the store was opened
     // Unused value columns are NULL; every parameter is rebound on each write.
     int rc = sqlite3_bind_text64(upsert_, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
     if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsert_, 2, static_cast<int>(kind));
@@ -400,6 +406,7 @@ class SqlitePrefStore final : public PrefStore {
 
   fs::path file_;
   sqlite3* db_;
+  bool readOnly_;
   sqlite3_stmt* upsert_ = nullptr;
   std::unique_ptr<PrefStore> cache_ = MakeMemoryPrefStore();
   std::set<std::string, std::less<>> failingKeys_;
@@ -414,10 +421,17 @@ std::unique_ptr<PrefStore> InMemoryFallback(const fs::path& file, const std::str
 // Opens a file known to exist. Returns the store, or null with `inspection`
 // saying why not.
 std::unique_ptr<PrefStore> OpenExisting(const fs::path& file, Inspection& inspection) {
+  std::error_code ec;
+  const bool zeroLength = fs::file_size(file, ec) == 0 && !ec;
   Database db;
   int rc = db.Open(file, false);
   if (rc != SQLITE_OK) {
     inspection = Failure(db.get(), rc, "opening");
+    return nullptr;
+  }
+  // SQLite quietly falls back to reading a file it may not write.
+  if (sqlite3_db_readonly(db.get(), "main") == 1) {
+    inspection = {Verdict::Unavailable, "the file is read-only"};
     return nullptr;
   }
   KeepCompanionsOnClose(db.get(), true);
@@ -430,9 +444,13 @@ std::unique_ptr<PrefStore> OpenExisting(const fs::path& file, Inspection& inspec
     inspection = {Verdict::Unavailable, error};
     return nullptr;
   }
-  if (inspection.verdict == Verdict::Empty && (rc = CreateSchema(db.get(), error)) != SQLITE_OK) {
-    inspection = {IsDamageCode(rc) ? Verdict::Damaged : Verdict::Unavailable, error};
-    return nullptr;
+  if (inspection.verdict == Verdict::Empty) {
+    if ((rc = CreateSchema(db.get(), error)) != SQLITE_OK) {
+      inspection = {IsDamageCode(rc) ? Verdict::Damaged : Verdict::Unavailable, error};
+      return nullptr;
+    }
+    Log::Info(std::string(kTag) + file.string() + (zeroLength ? " was an empty file" : " held no saved game") +
+              "; a new saved game is set up in it");
   }
   auto store = std::make_unique<SqlitePrefStore>(file, db.release());
   if ((rc = store->Load(error)) != SQLITE_OK) {
@@ -441,6 +459,63 @@ std::unique_ptr<PrefStore> OpenExisting(const fs::path& file, Inspection& inspec
   }
   inspection.verdict = Verdict::Usable;
   return store;
+}
+
+// An SQLite URI for the file: the characters URIs give a meaning are escaped.
+std::string FileUri(const fs::path& file, std::string_view parameters) {
+  std::string uri = "file:";
+  for (unsigned char c : fs::absolute(file).string()) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7f) {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      uri += buf;
+    } else {
+      uri += char(c);
+    }
+  }
+  uri += '?';
+  uri += parameters;
+  return uri;
+}
+
+// A sound file that cannot be written. First a normal read-only connection
+// (it reads the write-ahead log too); when even that needs to write (the
+// shared-memory index cannot be made in a read-only folder), the file is read
+// as it stands.
+std::unique_ptr<PrefStore> OpenReadOnly(const fs::path& file, const std::string& whyNotWritable) {
+  std::string lastError;
+  for (const char* parameters : {"mode=ro", "immutable=1"}) {
+    sqlite3* raw = nullptr;
+    const std::string uri = FileUri(file, parameters);
+    int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK) {
+      lastError = Describe(raw, rc);
+      sqlite3_close_v2(raw);
+      continue;
+    }
+    sqlite3_extended_result_codes(raw, 1);
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    const Inspection inspection = Inspect(raw);
+    if (inspection.verdict != Verdict::Usable) {
+      lastError = inspection.reason;
+      sqlite3_close_v2(raw);
+      continue;
+    }
+    auto store = std::make_unique<SqlitePrefStore>(file, raw, /*readOnly=*/true);
+    std::string error;
+    if (store->Load(error) != SQLITE_OK) {
+      lastError = error;
+      continue;
+    }
+    std::error_code ec;
+    const bool unreadLog = std::string_view(parameters) == "immutable=1" &&
+                           fs::exists(WithSuffix(file, "-wal"), ec) && fs::file_size(WithSuffix(file, "-wal"), ec) > 0;
+    Log::Warning(std::string(kTag) + file.string() + " cannot be written (" + whyNotWritable +
+                 "); playing with the saved progress, but changes will not be kept" +
+                 (unreadLog ? " (its unmerged -wal log could not be read)" : ""));
+    return store;
+  }
+  return nullptr;
 }
 
 std::unique_ptr<PrefStore> CreateFresh(const fs::path& file, std::string& error) {
@@ -475,7 +550,10 @@ std::unique_ptr<PrefStore> OpenSqlitePrefStore(const fs::path& file) {
     const Companions companions = FindCompanions(file);
     Inspection inspection;
     if (auto store = OpenExisting(file, inspection)) return store;
-    if (inspection.verdict == Verdict::Unavailable) return InMemoryFallback(file, inspection.reason);
+    if (inspection.verdict == Verdict::Unavailable) {
+      if (auto store = OpenReadOnly(file, inspection.reason)) return store;
+      return InMemoryFallback(file, inspection.reason);
+    }
 
     std::string moveError;
     const fs::path movedTo = MoveAside(file, companions, moveError);

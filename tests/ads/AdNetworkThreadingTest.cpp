@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -28,9 +29,17 @@ LocalAdNetwork::Options RealTime(float loadSeconds, float videoSeconds) {
   return {.loadSeconds = loadSeconds, .rewardedVideoSeconds = videoSeconds};
 }
 
+// The network's own worker threads only: a sanitizer or the C library may
+// start threads of their own at any moment, so the whole process is no
+// measure.
 int ThreadsInProcess() {
   int count = 0;
-  for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+  for (auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(entry.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    count += name == LocalAdNetwork::kWorkerThreadName;
+  }
   return count;
 }
 

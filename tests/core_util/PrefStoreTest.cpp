@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cmath>
@@ -223,8 +225,73 @@ TEST_F(SqlitePrefStoreTest, AnEmptyFileBecomesAStoreInPlace) {
   WriteFile(File(), "");
   engine::OpenSqlitePrefStore(File())->SetInt("Cash", 3);
   EXPECT_EQ(engine::OpenSqlitePrefStore(File())->GetInt("Cash", 0), 3);
-  EXPECT_TRUE(log_.lines.empty());
+  ASSERT_EQ(log_.lines.size(), 1u) << "set up in place, said once";
+  EXPECT_EQ(log_.entries[0].first, LogLevel::Info);
+  EXPECT_THAT(log_.lines[0], HasSubstr(File().string()));
+  EXPECT_THAT(log_.lines[0], HasSubstr("was an empty file"));
   EXPECT_TRUE(MovedAside(File().parent_path()).empty());
+}
+
+// Runs `body` in a child process that cannot write to the save folder
+// (as an unprivileged user when the tests run as root, who may write
+// anywhere); its exit code is the result.
+int RunWithoutWriteAccess(const fs::path& dir, const std::function<int()>& body) {
+  fs::permissions(dir.parent_path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                         fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+  for (const auto& entry : fs::directory_iterator(dir))
+    fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  fs::permissions(dir, fs::perms::owner_all);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 200 + WTERMSIG(status);
+}
+
+TEST_F(SqlitePrefStoreTest, ASaveInAReadOnlyFolderIsPlayedButNotChanged) {
+  for (bool unmergedLog : {false, true}) {
+    SCOPED_TRACE(unmergedLog ? "the last writer was killed: its log is unmerged" : "closed cleanly");
+    fs::remove_all(File().parent_path());
+    {
+      auto store = engine::OpenSqlitePrefStore(File());
+      store->SetInt("Cash", 2500);
+      store->SetString("Music", "Off");
+    }
+    if (unmergedLog) {
+      const pid_t writer = fork();
+      if (writer == 0) {
+        auto store = engine::OpenSqlitePrefStore(File());
+        store->SetInt("Cash", 2600);
+        _exit(0);  // no close: the write stays in prefs.db-wal
+      }
+      waitpid(writer, nullptr, 0);
+      ASSERT_TRUE(fs::exists(File().string() + "-wal"));
+    }
+    log_.lines.clear();
+    log_.entries.clear();
+    const int expectedCash = unmergedLog ? 2600 : 2500;
+    const int result = RunWithoutWriteAccess(File().parent_path(), [&] {
+      // It was "attempt to write a readonly database" and a run from zero.
+      auto store = engine::OpenSqlitePrefStore(File());
+      int failures = 0;
+      if (store->GetInt("Cash", 0) != expectedCash) failures |= 1;
+      if (store->GetString("Music", "On") != "Off") failures |= 2;
+      if (log_.lines.size() != 1 || log_.lines[0].find("changes will not be kept") == std::string::npos ||
+          log_.lines[0].find(File().string()) == std::string::npos)
+        failures |= 4;
+      store->SetInt("Cash", 1);
+      if (store->GetInt("Cash", 0) != 1) failures |= 8;  // the run itself sees its changes
+      if (log_.lines.size() != 1) failures |= 16;        // and is not told again per write
+      return failures;
+    });
+    EXPECT_EQ(result, 0) << "1 progress lost, 2 string lost, 4 not said once, 8 change lost in the run, 16 logged again";
+    EXPECT_EQ(engine::OpenSqlitePrefStore(File())->GetInt("Cash", 0), expectedCash) << "the file is unchanged";
+  }
 }
 
 // Files the store must not use: each is moved aside, named in one log line,
