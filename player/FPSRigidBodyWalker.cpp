@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "contracts/HeldWeapon.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -413,7 +414,8 @@ void FPSRigidBodyWalker::FixedUpdate() {
   }
   velocity = body_->velocity();
 
-  if (player_ && player_->hitPoints > 1) ReadMovementInput(now, step);
+  // A player on his last hit point still moves: only the dead are frozen.
+  if (player_ && !Dead()) ReadMovementInput(now, step);
   if (player_ && player_->restarting) inputX = inputY = 0;
   inputXSmoothed = Lerp(inputXSmoothed, inputX, step * InputXLerpSpeed);
   inputYSmoothed = Lerp(inputYSmoothed, inputY, step * InputYLerpSpeed);
@@ -604,12 +606,13 @@ void FPSRigidBodyWalker::UpdateSprint(float now, float step) {
   if (cancel) {
     sprintActive = false;
     cancelSprint = true;
-  } else if (canRun && input_ && input_->reloadPress && !sprintReload && weapon_.target()) {
-    // The weapon answers CheckForReload when it can reload now; running
-    // gives way to the reload.
-    if (weapon_.target()->node().SendMessage("CheckForReload")) {
+  } else if (canRun && input_ && input_->reloadPress && !sprintReload) {
+    // Running gives way to a reload the weapon starts; it is asked once
+    // more after the run ends.
+    if (auto* held = dynamic_cast<HeldWeapon*>(weapon_.target()); held && held->CheckForReload()) {
       sprintActive = false;
       cancelSprint = true;
+      held->CheckForReload();
     }
   }
   if (limitedSprint && staminaForSprintAmt <= 0 && !staminaDepleted) {
@@ -784,7 +787,7 @@ void FPSRigidBodyWalker::TestSlope() {
 void FPSRigidBodyWalker::ApplyMovement() {
   const float now = Now();
   const bool canSteer = grounded || climbing || swimming || now < airTime + 0.45f;
-  const bool alive = player_ ? player_->hitPoints > 1 : true;
+  const bool alive = !Dead();
   const bool restarting = player_ && player_->restarting;
   if (!alive || restarting) {
     if (mouseLook_) mouseLook_->SetEnabled(false);
@@ -801,13 +804,19 @@ void FPSRigidBodyWalker::ApplyMovement() {
   change.x = std::clamp(change.x, -limit, limit);
   change.z = std::clamp(change.z, -limit, limit);
   change.y = 0;
-  if (climbing) {
-    const float moveY = input_ ? input_->moveY : 0;
-    if (moveY > 0.1f) change.y = verticalSpeedAmt;
-    else if (input_ && input_->jumpHold) change.y = 0.75f * climbSpeed;
-    else if (input_ && input_->crouchHold) change.y = -0.75f * climbSpeed;
-  }
+  // On a ladder gravity is off, so the climb speed is the body's vertical
+  // speed itself: the change brings it there (and to rest without input)
+  // rather than adding the speed again on every step.
+  if (climbing) change.y = LadderClimbSpeed() - body_->velocity().y;
   body_->AddForce(change, engine::ForceMode::VelocityChange);
+}
+
+float FPSRigidBodyWalker::LadderClimbSpeed() const {
+  const float moveY = input_ ? input_->moveY : 0;
+  if (moveY > 0.1f) return verticalSpeedAmt;
+  if (input_ && input_->jumpHold) return 0.75f * climbSpeed;
+  if (input_ && input_->crouchHold) return -0.75f * climbSpeed;
+  return 0;
 }
 
 void FPSRigidBodyWalker::ApplyGravity(float now, float step) {
@@ -838,8 +847,9 @@ void FPSRigidBodyWalker::ApplyGravity(float now, float step) {
     if (!belowWater && !crouchHold) swimmingVerticalSpeed = 0;
     else swimmingVerticalSpeed = MoveTowards(swimmingVerticalSpeed, target, 4 * step);
     if (!jumpHold) canWaterJump = true;
-    engine::Vec3 v = body_->velocity();
-    body_->AddForce(kUp * (swimmingVerticalSpeed - v.y), engine::ForceMode::VelocityChange);
+    // On top of the vertical speed the swim stroke gave this step (looking
+    // up or down while swimming forward rises or dives).
+    body_->AddForce(kUp * swimmingVerticalSpeed, engine::ForceMode::VelocityChange);
   };
   if (now > swimStartTime + 0.2f) {
     applyVertical();

@@ -188,6 +188,7 @@ class FPSRigidBodyWalker : public engine::Component {
   void TestGround(float now);
   void TestSlope();
   void ApplyMovement();
+  float LadderClimbSpeed() const;
   void ApplyGravity(float now, float step);
   // clearance
   bool RoomToStand(bool fromBase) const;

@@ -51,6 +51,17 @@ void DpadAxis(float value, bool& negHold, bool& posHold, bool& negPress, bool& p
   }
 }
 
+// The stored look sensitivity as the touch look uses it. The look divides
+// by 100 minus the rounded percentage, so a stored 0.995 or more (a damaged
+// store, an old slider) would divide by zero or turn the view backwards: the
+// value is held to at most 0.99, and one that is not a number reads as the
+// default.
+float TouchLookSensitivity() {
+  const float stored = PrefKeys::Sensitivity.Get();
+  if (!std::isfinite(stored)) return PrefKeys::Sensitivity.fallback;
+  return std::min(stored, 0.99f);
+}
+
 }  // namespace
 
 void InputControl::Reflect(engine::FieldVisitor& v) {
@@ -187,7 +198,7 @@ void InputControl::MapMoveAndLook(const engine::InputSystem* input, bool desktop
     moveY = TouchAxis(input, "JSVer");
     // The settings slider stores 0..0.99; a higher value divides by less and
     // turns faster. The product is formed in float, as the slider stores it.
-    const float s = PrefKeys::Sensitivity.Get();
+    const float s = TouchLookSensitivity();
     const float d = 100.0f - float(engine::RoundHalfEven(100.0f * s));
     const float scale = engine::Time().timeScale;
     lookX = TouchAxis(input, "TPadHor") / d * scale;

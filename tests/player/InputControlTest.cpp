@@ -181,3 +181,16 @@ TEST(InputControl, AcceleratedLookStickGivesAboutOneAtFullDeflection) {
 }
 
 }  // namespace
+
+TEST(InputControl, AStoredSensitivityAtTheTopOfTheRangeNeverBreaksTheTouchLook) {
+  PlayerWorld w;
+  engine::SetPlatform(engine::Platform::Android);
+  w.input.touch().SetAxisOverride("TPadHor", 10);
+  // Held to 0.99: the look divides by 1 and keeps its direction.
+  for (float stored : {0.995f, 0.999f, 1.5f}) {
+    SCOPED_TRACE(stored);
+    w.engine->prefs().SetFloat("Sensitivity", stored);
+    w.Frames(2);
+    EXPECT_FLOAT_EQ(w.controls->lookX, 10);
+  }
+}
