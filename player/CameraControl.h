@@ -6,6 +6,7 @@
 // rest. Also runs the optional third-person orbit camera.
 //
 // Lives on the main camera, the rig's child; the rig carries SmoothMouseLook.
+#include "contracts/PhysicsLayers.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Reflect.h"
@@ -75,7 +76,7 @@ class CameraControl : public engine::Component {
   float fpZoomHeadHeight = 1.27f, tpModeSwitchZoomDist = 0.65f;
   float stancePos = 0, stancePosAmt = 0;
   bool viewUnderwater = false;
-  engine::LayerMask clipMask{1u << 0};
+  engine::LayerMask clipMask = PhysicsLayers::Mask({PhysicsLayers::kWorld});
 
   void Reflect(engine::FieldVisitor& v) override;
   void Start() override;

@@ -17,6 +17,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "contracts/PhysicsLayers.h"
 #include "contracts/PrefKeys.h"
 #include "player/CameraControl.h"
 #include "player/FPSRigidBodyWalker.h"
@@ -25,6 +26,7 @@
 #include "player/LevelLoadFade.h"
 #include "player/PainFade.h"
 #include "player/PlayerPhysics.h"
+#include "player/PressMode.h"
 #include "player/SmoothMouseLook.h"
 #include "player/WorldRecenter.h"
 
@@ -329,9 +331,13 @@ void FPSPlayer::SetUpReadouts() {
 }
 
 void FPSPlayer::IgnorePlayerLayerPairs() {
-  // Layers 8 and 12 carry the framework's dragged objects and the player's
-  // third-person body; neither may push the player or each other.
-  static constexpr int kPairs[][2] = {{11, 12}, {12, 12}, {8, 2}, {8, 13}, {8, 12}, {8, 11}, {8, 10}};
+  // Dragged objects and the player's third-person body may push neither the
+  // player nor each other.
+  using namespace PhysicsLayers;
+  static constexpr int kPairs[][2] = {{kPlayerBody, kThirdPersonBody}, {kThirdPersonBody, kThirdPersonBody},
+                                      {kDragged, kLayer2},    {kDragged, kSoldiers},
+                                      {kDragged, kThirdPersonBody}, {kDragged, kPlayerBody},
+                                      {kDragged, kLayer10}};
   for (const auto& p : kPairs) PlayerPhysics::SetLayerCollision(scene(), p[0], p[1], false);
 }
 
@@ -557,11 +563,7 @@ void FPSPlayer::Update() {
 
   UpdateMenuAndPause();
   UpdateBulletTime();
-  switch (sights.zoomMode.Get()) {
-    case IronsightsView::Hold: zoomDelay = 0; break;
-    case IronsightsView::Toggle: zoomDelay = 999; break;
-    default: zoomDelay = 0.4f; break;
-  }
+  zoomDelay = TapLimit(PressMode(sights.zoomMode.Get()));
   UpdateRegeneration();
   UpdateHungerAndThirst();
   UpdateAimState();
@@ -833,7 +835,7 @@ void FPSPlayer::UpdateUseTarget() {
   engine::Node* target = found ? hit.node : nullptr;
   const bool usePress = input && input->usePress;
 
-  if (target && target->layer == 13) {
+  if (target && target->layer == PhysicsLayers::kSoldiers) {
     engine::Component* ai = nullptr;
     for (engine::Node* n = target; n && !ai; n = n->parent()) ai = n->GetComponentByTypeName("AI");
     if (!ai) ai = target->GetComponentByTypeName("LocationDamage");
@@ -874,7 +876,7 @@ void FPSPlayer::UpdateUseTarget() {
   if (crosshairTextureState) UpdateReticle(true);
   if (usePress && now > moveCommandedTime + 0.5f && NPCMgrObj) {
     PlayerHit far;
-    if (PlayerPhysics::Raycast(scene(), AimOrigin(), AimDirection(), 500, engine::LayerMask{1u}, &far)) {
+    if (PlayerPhysics::Raycast(scene(), AimOrigin(), AimDirection(), 500, PhysicsLayers::Mask({PhysicsLayers::kWorld}), &far)) {
       NPCMgrObj->SendMessage("MoveFolowingNpcs", far.point);
       moveCommandedTime = now;
     }

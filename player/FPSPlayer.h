@@ -18,6 +18,7 @@
 #include "engine/core/Sequence.h"
 #include "player/PlayerVoice.h"
 #include "contracts/DamageHit.h"
+#include "contracts/PhysicsLayers.h"
 #include "contracts/WeaponInventory.h"
 #include "player/WeaponView.h"
 
@@ -117,7 +118,7 @@ class FPSPlayer : public engine::Component, public DamageReceiver {
   float blockParticlesPos = 0.5f;
 
   // --- use ---
-  engine::LayerMask rayMask{1u << 0};
+  engine::LayerMask rayMask = PhysicsLayers::Mask({PhysicsLayers::kWorld});
   float reachDistance = 2.1f;
   float usePressTime = 0;
   float useReleaseTime = -8;

@@ -18,6 +18,7 @@
 #include "player/FPSPlayer.h"
 #include "player/InputControl.h"
 #include "player/PlayerPhysics.h"
+#include "player/PressMode.h"
 #include "player/PlayerVoice.h"
 #include "player/SmoothMouseLook.h"
 
@@ -196,11 +197,7 @@ void FPSRigidBodyWalker::Start() {
   jumpSpeed = jumpSpeed / (1 - playerHeightMod / height);
   lowpos = node().position().y;
   if (capsule_) capsuleMaterial_ = capsule_->material;
-  switch (sprintMode) {
-    case SprintType::Hold: sprintDelay = 0; break;
-    case SprintType::Toggle: sprintDelay = 999; break;
-    case SprintType::Both: sprintDelay = 0.4f; break;
-  }
+  sprintDelay = TapLimit(PressMode(sprintMode));
   // The lean capsule rides along with the body; it is for shots and sight
   // lines, and must never push the body it belongs to.
   if (capsule_ && leanCol_) engine::Physics::IgnoreCollision(*capsule_, *leanCol_);

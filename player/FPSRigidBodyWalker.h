@@ -12,6 +12,7 @@
 // lean, water and ladder motion, drowning, the movement impulse, gravity.
 #include <string>
 
+#include "contracts/PhysicsLayers.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Reflect.h"
@@ -82,7 +83,7 @@ class FPSRigidBodyWalker : public engine::Component {
   float eyeHeight = -0.4f;
   float standingCamHeight = 0.89f, crouchingCamHeight = 0.45f, proneCamHeight = -0.2f;
   float standingCapsuleheight = 2, crouchingCapsuleHeight = 1.25f;
-  engine::LayerMask clipMask{1u << 0};
+  engine::LayerMask clipMask = PhysicsLayers::Mask({PhysicsLayers::kWorld});
   int maxVelocityChange = 5;
   engine::Ref<engine::Node> mainObj, weaponObj, CameraObj;
   // Landing sounds by ground tag (clip resource names).

@@ -62,6 +62,65 @@ float TouchLookSensitivity() {
   return std::min(stored, 0.99f);
 }
 
+enum class Edge { Held, Down, Up };
+
+// One button of the input record: the named input it reads (held, pressed
+// this frame or released this frame) and, where the phones have an
+// on-screen control for it, the HUD's touch flag that replaces it there.
+// A game pad trigger past its threshold also counts for the two it names.
+struct ButtonMapping {
+  bool InputControl::*field;
+  const char* name;
+  Edge edge;
+  const bool* touchFlag = nullptr;
+  const char* trigger = nullptr;
+};
+
+constexpr float kTriggerThreshold = 0.1f;
+
+constexpr ButtonMapping kButtons[] = {
+    {&InputControl::fireHold, "Fire", Edge::Held, &TouchFlags::doFire, "Xbox R Trigger"},
+    {&InputControl::zoomHold, "Zoom", Edge::Held, &TouchFlags::doZoom, "Xbox L Trigger"},
+    {&InputControl::firePress, "Fire", Edge::Down},
+    {&InputControl::zoomPress, "Zoom", Edge::Down},
+    {&InputControl::reloadPress, "Reload", Edge::Down},
+    {&InputControl::fireModePress, "Fire Mode", Edge::Down},
+    {&InputControl::jumpHold, "Jump", Edge::Held},
+    {&InputControl::jumpPress, "Jump", Edge::Down, &TouchFlags::doJump},
+    {&InputControl::crouchHold, "Crouch", Edge::Held, &TouchFlags::doCrouch},
+    {&InputControl::proneHold, "Prone", Edge::Held},
+    {&InputControl::sprintHold, "Sprint", Edge::Held, &TouchFlags::doSprint},
+    {&InputControl::leanLeftHold, "Lean Left", Edge::Held},
+    {&InputControl::leanRightHold, "Lean Right", Edge::Held},
+    {&InputControl::useHold, "Use", Edge::Held},
+    {&InputControl::usePress, "Use", Edge::Down},
+    {&InputControl::usePressUp, "Use", Edge::Up},
+    {&InputControl::toggleCameraHold, "Toggle Camera", Edge::Held},
+    {&InputControl::grenadeHold, "Throw Grenade", Edge::Held},
+    {&InputControl::meleePress, "Melee Attack", Edge::Down},
+    {&InputControl::flashlightPress, "Toggle Flashlight", Edge::Down},
+    {&InputControl::holsterPress, "Holster Weapon", Edge::Down},
+    {&InputControl::dropPress, "Drop Weapon", Edge::Down},
+    {&InputControl::bulletTimePress, "Bullet Time", Edge::Down},
+    {&InputControl::deadzonePress, "Toggle Deadzone Aiming", Edge::Down},
+    {&InputControl::helpPress, "Help", Edge::Down},
+    {&InputControl::menuPress, "Main Menu", Edge::Down},
+    {&InputControl::pausePress, "Pause", Edge::Down},
+    {&InputControl::selectNextPress, "Select Next Weapon", Edge::Down, &TouchFlags::switchWeapon},
+    {&InputControl::selectPrevPress, "Select Previous Weapon", Edge::Down},
+    {&InputControl::selectGrenPress, "Select Next Grenade", Edge::Down},
+    {&InputControl::selectWeap1Press, "Select Weapon 1", Edge::Down},
+    {&InputControl::selectWeap2Press, "Select Weapon 2", Edge::Down},
+    {&InputControl::selectWeap3Press, "Select Weapon 3", Edge::Down},
+    {&InputControl::selectWeap4Press, "Select Weapon 4", Edge::Down},
+    {&InputControl::selectWeap5Press, "Select Weapon 5", Edge::Down},
+    {&InputControl::selectWeap6Press, "Select Weapon 6", Edge::Down},
+    {&InputControl::selectWeap7Press, "Select Weapon 7", Edge::Down},
+    {&InputControl::selectWeap8Press, "Select Weapon 8", Edge::Down},
+    {&InputControl::selectWeap9Press, "Select Weapon 9", Edge::Down},
+    {&InputControl::selectWeap0Press, "Select Weapon 0", Edge::Down},
+};
+
 }  // namespace
 
 void InputControl::Reflect(engine::FieldVisitor& v) {
@@ -166,7 +225,6 @@ void InputControl::Refresh() {
   ReadMovementButtons(input);
   ReadSticks(input);
   MapMoveAndLook(input, desktop, touch);
-  MapTriggers(input, desktop, touch);
   ReadDpad(input);
   mouseWheel = Axis(input, "Mouse Scroll Wheel");
   ReadButtons(input, desktop, touch);
@@ -206,16 +264,6 @@ void InputControl::MapMoveAndLook(const engine::InputSystem* input, bool desktop
   }
 }
 
-void InputControl::MapTriggers(const engine::InputSystem* input, bool desktop, bool touch) {
-  if (desktop) {
-    fireHold = AxisRaw(input, "Xbox R Trigger") > 0.1f || Held(input, "Fire");
-    zoomHold = AxisRaw(input, "Xbox L Trigger") > 0.1f || Held(input, "Zoom");
-  } else if (touch) {
-    fireHold = TouchFlags::doFire;
-    zoomHold = TouchFlags::doZoom;
-  }
-}
-
 void InputControl::ReadDpad(const engine::InputSystem* input) {
   DpadAxis(Axis(input, "Xbox Dpad X"), xboxDpadLeftHold, xboxDpadRightHold, xboxDpadLeftPress, xboxDpadRightPress,
            xbdpLstate, xbdpRstate);
@@ -224,47 +272,19 @@ void InputControl::ReadDpad(const engine::InputSystem* input) {
 }
 
 void InputControl::ReadButtons(const engine::InputSystem* input, bool desktop, bool touch) {
-  firePress = Down(input, "Fire");
-  zoomPress = Down(input, "Zoom");
-  reloadPress = Down(input, "Reload");
-  fireModePress = Down(input, "Fire Mode");
-  jumpHold = Held(input, "Jump");
-  if (desktop) jumpPress = Down(input, "Jump");
-  else if (touch) jumpPress = TouchFlags::doJump;
-  if (desktop) crouchHold = Held(input, "Crouch");
-  else if (touch) crouchHold = TouchFlags::doCrouch;
-  proneHold = Held(input, "Prone");
-  if (desktop) sprintHold = Held(input, "Sprint");
-  else if (touch) sprintHold = TouchFlags::doSprint;
-  leanLeftHold = Held(input, "Lean Left");
-  leanRightHold = Held(input, "Lean Right");
-  useHold = Held(input, "Use");
-  usePress = Down(input, "Use");
-  usePressUp = Up(input, "Use");
-  toggleCameraHold = Held(input, "Toggle Camera");
+  for (const ButtonMapping& b : kButtons) {
+    if (b.touchFlag && !desktop) {
+      if (touch) this->*b.field = *b.touchFlag;
+      continue;
+    }
+    bool value = false;
+    switch (b.edge) {
+      case Edge::Held: value = Held(input, b.name); break;
+      case Edge::Down: value = Down(input, b.name); break;
+      case Edge::Up: value = Up(input, b.name); break;
+    }
+    if (b.trigger) value = AxisRaw(input, b.trigger) > kTriggerThreshold || value;
+    this->*b.field = value;
+  }
   toggleCameraDown = input && input->touch().GetButtonDown("Toggle Camera");
-  grenadeHold = Held(input, "Throw Grenade");
-  meleePress = Down(input, "Melee Attack");
-  flashlightPress = Down(input, "Toggle Flashlight");
-  holsterPress = Down(input, "Holster Weapon");
-  dropPress = Down(input, "Drop Weapon");
-  bulletTimePress = Down(input, "Bullet Time");
-  deadzonePress = Down(input, "Toggle Deadzone Aiming");
-  helpPress = Down(input, "Help");
-  menuPress = Down(input, "Main Menu");
-  pausePress = Down(input, "Pause");
-  if (desktop) selectNextPress = Down(input, "Select Next Weapon");
-  else if (touch) selectNextPress = TouchFlags::switchWeapon;
-  selectPrevPress = Down(input, "Select Previous Weapon");
-  selectGrenPress = Down(input, "Select Next Grenade");
-  selectWeap1Press = Down(input, "Select Weapon 1");
-  selectWeap2Press = Down(input, "Select Weapon 2");
-  selectWeap3Press = Down(input, "Select Weapon 3");
-  selectWeap4Press = Down(input, "Select Weapon 4");
-  selectWeap5Press = Down(input, "Select Weapon 5");
-  selectWeap6Press = Down(input, "Select Weapon 6");
-  selectWeap7Press = Down(input, "Select Weapon 7");
-  selectWeap8Press = Down(input, "Select Weapon 8");
-  selectWeap9Press = Down(input, "Select Weapon 9");
-  selectWeap0Press = Down(input, "Select Weapon 0");
 }

@@ -110,7 +110,6 @@ class InputControl : public engine::Component {
   void ReadMovementButtons(const engine::InputSystem* input);
   void ReadSticks(const engine::InputSystem* input);
   void MapMoveAndLook(const engine::InputSystem* input, bool desktop, bool touch);
-  void MapTriggers(const engine::InputSystem* input, bool desktop, bool touch);
   void ReadDpad(const engine::InputSystem* input);
   void ReadButtons(const engine::InputSystem* input, bool desktop, bool touch);
 };

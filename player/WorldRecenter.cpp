@@ -1,5 +1,6 @@
 #include "player/WorldRecenter.h"
 
+#include "contracts/PhysicsLayers.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
@@ -9,7 +10,7 @@
 LONGSHOT_COMPONENT(WorldRecenter);
 
 namespace {
-constexpr int kFadeLayer = 14;
+constexpr int kFadeLayer = PhysicsLayers::kScreenFade;
 }
 
 void WorldRecenter::Reflect(engine::FieldVisitor& v) {
