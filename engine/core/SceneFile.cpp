@@ -156,14 +156,14 @@ class Loader {
 
   void LoadRoot(const json& doc, const Origin& o) {
     if (!doc.is_object() || !doc.contains("nodes") || !doc["nodes"].is_array())
-      Fail(o, nullptr, "", "expected an object with a \"nodes\" array");
+      FailAt(o, "/", "nodes", "expected an object with a \"nodes\" array");
     for (auto& [k, v] : doc.items())
-      if (k != "nodes") Fail(o, nullptr, k, "unknown top-level key");
+      if (k != "nodes") FailAt(o, "/", k, "unknown top-level key");
     for (const json& n : doc["nodes"]) BuildNode(n, nullptr, o);
   }
 
   Node* BuildNode(const json& j, Node* parent, const Origin& o) {
-    if (!j.is_object()) Fail(o, parent, "", "a node must be an object");
+    if (!j.is_object()) FailAt(o, parent ? parent->Path() : "/", parent ? "children" : "nodes", "a node must be an object");
     DepthGuard depth(*this, o, parent);
     Node* n = nullptr;
     if (j.contains("prefab")) {
@@ -172,7 +172,7 @@ class Loader {
       n = Instantiate(PrefabFile(j["prefab"].get<std::string>(), o, at), parent, o, at);
       ApplyNode(j, n, o, /*isPrefabInstance=*/true);
     } else {
-      if (!j.contains("name") || !j["name"].is_string()) Fail(o, parent, "name", "every node needs a name");
+      if (!j.contains("name") || !j["name"].is_string()) FailAt(o, parent ? parent->Path() : "/", "name", "every node needs a name");
       n = NewNode(j["name"].get<std::string>(), parent, o);
       ApplyNode(j, n, o, false);
     }
@@ -185,16 +185,16 @@ class Loader {
     const json& doc = ReadFile(file, from, at);
     Origin po{file.string(), nullptr};
     if (!doc.is_object() || !doc.contains("nodes") || !doc["nodes"].is_array() || doc["nodes"].size() != 1)
-      Fail(po, nullptr, "nodes", "a prefab file holds exactly one node in \"nodes\"");
+      FailAt(po, "/", "nodes", "a prefab file holds exactly one node in \"nodes\"");
     if (++depth_ > 16) Fail(po, parent, "prefab", "prefabs nest too deeply (a prefab includes itself?)");
     const json& rootJson = doc["nodes"][0];
-    if (!rootJson.is_object()) Fail(po, parent, "", "a node must be an object");
+    if (!rootJson.is_object()) FailAt(po, "/", "nodes", "a node must be an object");
     if (rootJson.contains("prefab")) {
       Node* n = BuildNode(rootJson, parent, po);
       --depth_;
       return n;
     }
-    if (!rootJson.contains("name") || !rootJson["name"].is_string()) Fail(po, parent, "name", "every node needs a name");
+    if (!rootJson.contains("name") || !rootJson["name"].is_string()) FailAt(po, "/", "name", "every node needs a name");
     Node* root = NewNode(rootJson["name"].get<std::string>(), parent, po);
     po.prefabRoot = root;
     ApplyNode(rootJson, root, po, false);
@@ -276,7 +276,7 @@ class Loader {
     Component* comp = mergeWithExisting ? n->GetComponentByTypeName(type) : nullptr;
     if (!comp) {
       auto made = ComponentRegistry::Create(type);
-      if (!made) Fail(o, n, type, "unknown component type \"" + type + "\"");
+      if (!made) Fail(o, n, type.empty() ? "components" : type, "unknown component type \"" + type + "\"");
       comp = n->AddComponent(std::move(made));
     }
     ApplyFields(*comp, c, n, o, type);

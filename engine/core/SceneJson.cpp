@@ -107,12 +107,13 @@ bool IsIndex(const std::string& s) {
 void Describe(const json& root, const std::vector<std::string>& location, SceneJsonError* error) {
   const json* cur = &root;
   size_t i = 0;
-  std::string path;
+  std::string path, parentPath;
   while (i + 1 < location.size() && (location[i] == "nodes" || location[i] == "children") &&
          IsIndex(location[i + 1]) && cur->is_object()) {
     const json* list = cur->contains(location[i]) ? &(*cur)[location[i]] : nullptr;
     const size_t index = std::stoul(location[i + 1]);
     const json* node = list && list->is_array() && index < list->size() ? &(*list)[index] : nullptr;
+    parentPath = path;
     if (node && node->is_object() && node->contains("name") && (*node)["name"].is_string())
       path += "/" + (*node)["name"].get<std::string>();
     else
@@ -142,7 +143,13 @@ void Describe(const json& root, const std::vector<std::string>& location, SceneJ
     else
       field += (field.empty() ? "" : ".") + location[i];
   }
-  error->nodePath = path;
+  if (field.empty() && i >= 2 && i == location.size()) {
+    // The node itself is broken: name the place in its parent's list.
+    error->nodePath = parentPath.empty() ? "/" : parentPath;
+    error->field = location[i - 2] + "[" + location[i - 1] + "]";
+    return;
+  }
+  error->nodePath = path.empty() && !field.empty() ? "/" : path;
   error->field = field;
 }
 

@@ -82,7 +82,7 @@ struct BadCase {
 
 TEST(SceneFile, EveryErrorNamesFileNodeAndField) {
   const BadCase cases[] = {
-      {"broken JSON", R"({ "nodes": [ )", "scenes/test.json: node /#0: not valid JSON"},
+      {"broken JSON", R"({ "nodes": [ )", "scenes/test.json: node /: field nodes[0]: not valid JSON"},
       {"unknown component", R"({ "nodes": [ { "name": "A", "components": [ { "type": "Nope" } ] } ] })",
        "scenes/test.json: node /A: field Nope: unknown component type \"Nope\""},
       {"unknown field", R"({ "nodes": [ { "name": "A", "components": [ { "type": "Recorder", "colour": 1 } ] } ] })",
