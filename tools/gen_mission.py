@@ -207,14 +207,7 @@ def player():
     """The player prefab (body, camera rig, the player's own HUD). The
     controller moves the body onto the level's start point; the view control
     turns the rig from the start point's orientation."""
-    return {
-        "prefab": "prefabs/Player.json",
-        "overrides": {
-            "Camera Rig/Main Camera/Weapons": {
-                "components": [{"type": "PlayerWeapons", "CurrentWeaponBehaviorComponent": "Pistol"}],
-            },
-        },
-    }
+    return {"prefab": "prefabs/Player.json"}
 
 
 # --- where people may stand ---

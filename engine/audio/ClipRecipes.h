@@ -35,6 +35,10 @@ AudioClipPtr Explosion(const std::string& name);
 AudioClipPtr Shatter(const std::string& name);
 AudioClipPtr Splinter(const std::string& name);
 AudioClipPtr Splash(const std::string& name);
+AudioClipPtr KnifeSwish(const std::string& name);
+AudioClipPtr GrenadePin(const std::string& name);
+AudioClipPtr KillMarker(const std::string& name);
+AudioClipPtr HeadshotMarker(const std::string& name);
 
 // People: steps, landings, voices and breath.
 AudioClipPtr Footstep(const std::string& name, Surface surface, bool landing);

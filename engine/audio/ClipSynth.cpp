@@ -23,6 +23,9 @@ constexpr GunTone kSmg{0.18f, 4000, 0.03f, 140, 0.2f};
 constexpr GunTone kShotgun{0.6f, 1800, 0.09f, 70, 0.5f};
 constexpr GunTone kSniper{0.9f, 2200, 0.08f, 60, 0.9f};
 constexpr GunTone kNpcRifle{0.35f, 2700, 0.05f, 100, 0.35f};
+constexpr GunTone kMarksman{0.5f, 2800, 0.06f, 85, 0.5f};
+constexpr GunTone kCarbine{0.3f, 3000, 0.045f, 110, 0.3f};
+constexpr GunTone kSmgLight{0.14f, 4800, 0.025f, 160, 0.16f};
 
 const Recipe kRecipes[] = {
     {"MissionStart", 0, [](const std::string& n) { return MissionStart(n); }},
@@ -70,6 +73,13 @@ const Recipe kRecipes[] = {
     {"Shot_Shotgun", 0, [](const std::string& n) { return Gunshot(n, kShotgun); }},
     {"Shot_Sniper", 0, [](const std::string& n) { return Gunshot(n, kSniper); }},
     {"Shot_NPC", 0, [](const std::string& n) { return Gunshot(n, kNpcRifle); }},
+    {"Shot_Marksman", 0, [](const std::string& n) { return Gunshot(n, kMarksman); }},
+    {"Shot_Carbine", 0, [](const std::string& n) { return Gunshot(n, kCarbine); }},
+    {"Shot_SMGLight", 0, [](const std::string& n) { return Gunshot(n, kSmgLight); }},
+    {"KnifeSwish", 0, [](const std::string& n) { return KnifeSwish(n); }},
+    {"GrenadePin", 0, [](const std::string& n) { return GrenadePin(n); }},
+    {"HitKill", 0, [](const std::string& n) { return KillMarker(n); }},
+    {"HitHeadshot", 0, [](const std::string& n) { return HeadshotMarker(n); }},
     {"MeleeSwing", 0, [](const std::string& n) { return MeleeSwing(n); }},
     {"Reload", 0, [](const std::string& n) { return MagazineReload(n); }},
     {"ReloadShell", 0, [](const std::string& n) { return ShellReload(n); }},

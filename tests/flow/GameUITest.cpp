@@ -12,6 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "flow/GameUI.h"
 #include "player/FPSPlayer.h"
+#include "weapons/PlayerWeapons.h"
 #include "weapons/WeaponBehavior.h"
 
 namespace {
@@ -127,7 +128,9 @@ TEST(GameUIHealth, AJumpTurnsOffOnlyTheSegmentOfTheNewHealth) {
 TEST(GameUIAmmo, FollowsTheCurrentWeapon) {
   MissionWorld w;
   ASSERT_TRUE(w.Load(1));
-  auto* pistol = w.Get<WeaponBehavior>("/Player Root/Camera Rig/Main Camera/Weapons/Pistol");
+  auto* weapons = w.Get<PlayerWeapons>("/Player Root/Camera Rig/Main Camera/Weapons");
+  ASSERT_NE(weapons, nullptr);
+  WeaponBehavior* pistol = weapons->CurrentWeaponBehaviorComponent.get();
   ASSERT_NE(pistol, nullptr);
   EXPECT_EQ(w.Text("/HUD/Bullets"), std::to_string(pistol->bulletsLeft) + "/" + std::to_string(pistol->ammo));
   pistol->bulletsLeft = 7;
