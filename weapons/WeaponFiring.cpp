@@ -239,7 +239,7 @@ bool WeaponBehavior::RefuseShot(float now) {
       if (reloading()) return true;
     } else {
       if (bulletsLeft < 1) return true;
-      if (reloading() && !(bulletsLeft >= 2 * bulletsToReload && now > reloadEndTime + reloadTime)) return true;
+      if (reloading() && !(bulletsLeft >= 2 * bulletsToReload && now >= reloadEndTime + reloadTime)) return true;
     }
   }
   const bool pendingRelease = fireOnRelease && doReleaseFire;

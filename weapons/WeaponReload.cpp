@@ -86,7 +86,9 @@ void WeaponBehavior::InterruptReload(float now) {
   if (walker && walker->sprintActive && walker->moving && !walker->cancelSprint && !fireHold && !walker->sprintReload)
     cancel = true;
   if (walker && walker->hideWeapon) cancel = true;
-  if (stepReload && fireHold && bulletsReloaded >= 2 * bulletsToReload && now > reloadEndTime + reloadTime)
+  // At or past the moment the next shell would go in: this check runs
+  // before the sequences of the frame, so a held trigger wins the tie.
+  if (stepReload && fireHold && bulletsReloaded >= 2 * bulletsToReload && now >= reloadEndTime + reloadTime)
     cancel = true;
   if (!cancel) return;
   const float ranFor = now - reloadStartTime;
