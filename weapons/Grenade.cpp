@@ -4,7 +4,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "enemies/CharacterDamage.h"
+#include "contracts/DamageHit.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -45,6 +45,16 @@ void Grenade::Update() {
 
 // The blast reaches what it can see: a line from just above the grenade to
 // the target's centre that meets nothing of the world.
+// The node that takes a blast for the whole body: the topmost receiver up
+// the hierarchy (a soldier's root rather than one of its zones), so a
+// blast is not multiplied by a head zone.
+engine::Node* Grenade::VictimOf(engine::Node& part) {
+  engine::Node* victim = nullptr;
+  for (engine::Node* n = &part; n; n = n->parent())
+    if (n->GetComponent<DamageReceiver>()) victim = n;
+  return victim;
+}
+
 bool Grenade::InSight(const engine::Vec3& from, const engine::Vec3& to) const {
   return !engine::Physics::Linecast(from, to, sightMask.bits, engine::QueryTriggers::Ignore);
 }
@@ -64,31 +74,30 @@ void Grenade::Explode() {
     if (auto* effects = inv->node().GetComponent<WeaponEffects>()) effects->ExplosionEffect(centre);
 
   engine::Physics::OverlapSphere(centre, radius, found_, blastMask.bits, engine::QueryTriggers::Ignore);
-  // One soldier has several colliders; each victim is hurt once.
-  CharacterDamage* hurt[64];
+  // One soldier has several colliders, each able to take a hit: every
+  // victim (the node that takes the hit for its whole body) is hurt once.
+  engine::Node* hurt[64];
   int hurtCount = 0;
-  bool playerHurt = false;
   lastVictims_ = 0;
   for (engine::Collider* c : found_) {
     engine::Node& n = c->node();
     const engine::Vec3 at = n.position();
     const float dist = glm::distance(centre, at);
-    const float falloff = std::clamp(1 - dist / radius, 0.0f, 1.0f);
     if (!InSight(centre, at)) continue;
     const engine::Vec3 dir = dist > 1e-4f ? (at - centre) / dist : engine::Vec3(0, 1, 0);
     if (engine::RigidBody* body = n.GetComponent<engine::RigidBody>(); body && !body->isKinematic)
       body->AddExplosionForce(explosionForce, centre, radius, 1, engine::ForceMode::Impulse);
-    if (CharacterDamage* soldier = n.GetComponentInParent<CharacterDamage>()) {
-      if (soldier->dead() || std::find(hurt, hurt + hurtCount, soldier) != hurt + hurtCount || hurtCount == 64)
-        continue;
-      hurt[hurtCount++] = soldier;
-      soldier->ApplyDamage(explosionDamage * falloff, dir, centre, thrower_.get(), true, true, &n, explosionForce);
-      ++lastVictims_;
-    } else if (FPSPlayer* player = n.GetComponent<FPSPlayer>(); player && !playerHurt) {
-      playerHurt = true;
-      player->ApplyDamage(explosionDamage * falloff, nullptr, false);
-      ++lastVictims_;
-    }
+    engine::Node* victim = VictimOf(n);
+    if (!victim || hurtCount == 64 || std::find(hurt, hurt + hurtCount, victim) != hurt + hurtCount) continue;
+    hurt[hurtCount++] = victim;
+    DamageHit hit;
+    hit.damage = explosionDamage * std::clamp(1 - dist / radius, 0.0f, 1.0f);
+    hit.attackDir = dir;
+    hit.attackerPos = centre;
+    hit.attacker = thrower_.get();
+    hit.isPlayer = thrower_ && thrower_->tag == "Player";
+    hit.isExplosion = true;
+    if (SendHit(*victim, hit)) ++lastVictims_;
   }
   if (ZelObjectPool::instance) ZelObjectPool::instance->RecyclePooledObj(poolIndex, &node());
   else node().SetActive(false);

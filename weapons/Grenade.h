@@ -37,6 +37,7 @@ class Grenade : public engine::Component {
 
  private:
   bool InSight(const engine::Vec3& from, const engine::Vec3& to) const;
+  static engine::Node* VictimOf(engine::Node& part);
   std::vector<engine::Collider*> found_;
   engine::Ref<engine::Node> thrower_;
   double explodeAt_ = 0;

@@ -1,9 +1,27 @@
 #pragma once
-// The player's weapon inventory. For now only the weapon in hand, which the
-// HUD reads its ammunition from; switching comes with the weapons module.
+// The player's arsenal on the weapon root: which weapons are carried, which
+// one is in the hands, and the timed switch from one to the next (the old
+// weapon lowers, the new one comes up; for 0.87 s nothing fires, reloads or
+// switches again). Every weapon is a child object with its own
+// WeaponBehavior; exactly one is active. In a mission WeaponManager marks the
+// owned weapons as carried and names the equipped one in firstWeapon before
+// this starts.
+#include <vector>
+
 #include "contracts/WeaponInventory.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "weapons/WeaponBehavior.h"
+
+namespace engine {
+class AudioSource;
+}
+class FPSPlayer;
+class FPSRigidBodyWalker;
+class InputControl;
+class Ironsights;
+class CameraControl;
 
 class PlayerWeapons : public WeaponInventory {
   LONGSHOT_COMPONENT_TYPE(PlayerWeapons)
@@ -46,4 +64,44 @@ class PlayerWeapons : public WeaponInventory {
 
   void Reflect(engine::FieldVisitor& v) override;
   engine::Component* WeaponInHand() const override { return CurrentWeaponBehaviorComponent.get(); }
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void LateUpdate() override;
+
+  engine::Sequence SelectWeapon(int index, bool isOffhandThrow, bool endOffhandThrow);
+  void UpdateTotalWeapons();
+  void DropWeapon(int weapon);
+  engine::Sequence DisplayGrenadeSwitch();
+  void GiveAllWeaponsAndAmmo();
+
+  WeaponBehavior* WeaponAt(int index) const;
+  // Seconds since the mission scene loaded.
+  float LevelTime() const;
+  // False when the scene cannot run the inventory (weaponOrder too short).
+  bool valid() const { return valid_; }
+  // Completed switches since start (the first raise counts).
+  int switchCount() const { return switchCount_; }
+
+ private:
+  void FindReferences();
+  bool CheckScene();
+  bool InputGateOpen() const;
+  void HandleInput();
+  void HandleGrenadeSelect();
+  void HandleCycling();
+  void HandleNumberKeys();
+  void Bookkeeping();
+  int NextCandidate() const;
+  int PreviousCandidate() const;
+  bool Candidate(int i, bool skipBackup) const;
+  void StartSelect(int index);
+  void RaiseInto(int index, bool endOffhandThrow);
+  void PutAway(int i);
+
+  engine::Ref<engine::AudioSource> aSource_;
+  float levelStart_ = 0;
+  bool valid_ = false;
+  bool started_ = false;
+  int switchCount_ = 0;
 };

@@ -2,9 +2,9 @@
 // physics layer and impact effects by surface tag.
 #include <glm/geometric.hpp>
 
-#include "enemies/AI.h"
-#include "enemies/CharacterDamage.h"
-#include "enemies/LocationDamage.h"
+#include "contracts/DamageHit.h"
+#include "contracts/HeadshotTally.h"
+#include "contracts/PhysicsLayers.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/physics/Collider.h"
@@ -18,7 +18,14 @@
 
 namespace {
 
-bool AiEnabled(const AI* ai) { return ai && ai->enabled(); }
+// The soldier a body part belongs to: the nearest node up the hierarchy
+// whose behaviour ("AI") is on it. A soldier whose behaviour is off is a
+// corpse: it is pushed, not hurt.
+engine::Component* SoldierBrain(engine::Node* part) {
+  for (engine::Node* n = part; n; n = n->parent())
+    if (engine::Component* ai = n->GetComponentByTypeName("AI")) return ai;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -31,9 +38,9 @@ void WeaponBehavior::HitObject(const engine::RaycastHit& hit, const engine::Vec3
   }
   damageAmt = offhandMelee_ ? offhandMeleeDamage : float(damage);
   switch (target->layer) {
-    case 13: DamageSoldier(target, directionArg); break;
-    case 0:
-    case 1: DamageWorldObject(target); break;
+    case PhysicsLayers::kSoldiers: DamageSoldier(target, directionArg); break;
+    case PhysicsLayers::kWorld:
+    case PhysicsLayers::kBreakable: DamageWorldObject(target); break;
     default: break;
   }
   if (isSecondCast || !effects_) return;
@@ -51,32 +58,27 @@ void WeaponBehavior::HitObject(const engine::RaycastHit& hit, const engine::Vec3
   }
 }
 
-// A soldier's body and its hit zones each take the hit when their soldier
-// still thinks; a corpse is only pushed.
+// A soldier's body and its hit zones each take the hit while their soldier
+// still thinks. Whether it killed shows in the soldier switching off, a
+// headshot in the mission's tally.
 void WeaponBehavior::DamageSoldier(engine::Node* target, const engine::Vec3& directionArg) {
-  const engine::Vec3 from = origin;
+  engine::Component* brain = SoldierBrain(target);
+  if (!brain || !brain->enabled() || !brain->node().activeInHierarchy()) return;
+  const int headshotsBefore = HeadshotTally::headshotsCounter;
+  DamageHit hit;
+  hit.damage = damageAmt;
+  hit.attackDir = directionArg;
+  hit.attackerPos = origin;
+  hit.attacker = &node();
+  hit.isPlayer = true;
+  hit.isMeleeAttack = meleeSwingDelay != 0 || offhandMelee_;
+  if (!SendHit(*target, hit)) return;
   FPSPlayer* player = player_.get();
-  CharacterDamage* body = target->GetComponent<CharacterDamage>();
-  LocationDamage* zone = target->GetComponent<LocationDamage>();
-  CharacterDamage* owner = body ? body : (zone ? zone->owner() : nullptr);
-  const bool wasAlive = owner && !owner->dead();
-  const int headshotsBefore = zone && zone->isHeadZone() ? (zone->headShotState ? 1 : 0) : 0;
-  bool hitSomething = false;
-  if (body && AiEnabled(target->GetComponent<AI>())) {
-    body->ApplyDamage(damageAmt, directionArg, from, &node(), true, false, nullptr, 0);
-    hitSomething = true;
-  }
-  if (zone && AiEnabled(zone->AIComponent.get())) {
-    zone->ApplyDamage(damageAmt, directionArg, from, &node(), true, false);
-    hitSomething = true;
-  }
-  if (!hitSomething) return;
   if (player) player->UpdateHitTime();
-  const bool killed = wasAlive && owner && owner->dead();
-  const bool headshot = killed && zone && zone->isHeadZone() && zone->headShotState && headshotsBefore == 0;
-  if (HitFeedback* feedback = HitFeedback::Of(player)) feedback->Show(headshot ? HitFeedback::Kind::Headshot
-                                                                      : killed ? HitFeedback::Kind::Kill
-                                                                               : HitFeedback::Kind::Hit);
+  const bool killed = !brain->node().activeInHierarchy() || !brain->enabled();
+  const bool headshot = HeadshotTally::headshotsCounter > headshotsBefore;
+  if (HitFeedback* feedback = HitFeedback::Of(player))
+    feedback->Show(headshot ? HitFeedback::Kind::Headshot : killed ? HitFeedback::Kind::Kill : HitFeedback::Kind::Hit);
 }
 
 // World objects (breakables, explosives, mines, fruit) answer
