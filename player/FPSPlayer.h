@@ -20,6 +20,10 @@
 #include "contracts/DamageHit.h"
 #include "contracts/PhysicsLayers.h"
 #include "contracts/WeaponInventory.h"
+#include "player/BulletTime.h"
+#include "player/PlayerUse.h"
+#include "player/PlayerView.h"
+#include "player/PlayerVitals.h"
 #include "player/WeaponView.h"
 
 namespace engine {
@@ -201,32 +205,22 @@ class FPSPlayer : public engine::Component, public DamageReceiver {
 
   bool dead() const { return hitPoints < 1; }
   engine::Node* mainCamera() const { return mainCamera_.get(); }
+  // The use ray and the crosshair: from the camera along the weapon's aim.
+  engine::Vec3 AimDirection() const;
+  engine::Vec3 AimOrigin() const;
+  PlayerView& view() { return view_; }
 
  private:
   void LinkComponents();
-  void SetUpPainFade();
-  void SetUpCrosshair();
-  void SetUpReadouts();
   void IgnorePlayerLayerPairs();
-  bool TryBlock(float& damage, engine::Node* attacker, bool isMeleeAttack);
-  void RefreshHealthReadouts();
-  void PlayPainSound(float damage);
-  void KickCamera(float damage);
   void UpdateMenuAndPause();
-  void UpdateBulletTime();
-  void UpdateRegeneration();
-  void UpdateHungerAndThirst();
   void UpdateAimState();
-  void UpdateCrosshairVisibility();
-  void UpdateUseButton();
-  void UpdateUseTarget();
-  void PlaceCrosshair();
-  engine::Vec3 AimDirection() const;
-  engine::Vec3 AimOrigin() const;
-  void SetReadoutText(engine::Node* node, float value, const char* label);
-  engine::Image* CrosshairImage() const;
-  engine::Image* HitmarkerImage() const;
 
   engine::Ref<engine::Node> mainCamera_;
   bool linked_ = false;
+  // The player's jobs, each acting on the fields above.
+  PlayerVitals vitals_{*this};
+  PlayerView view_{*this};
+  BulletTime bulletTime_{*this};
+  PlayerUse use_{*this};
 };
