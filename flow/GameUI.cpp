@@ -1,6 +1,5 @@
 #include "flow/GameUI.h"
 
-#include <charconv>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
@@ -12,7 +11,7 @@
 #include "flow/LevelCatalogue.h"
 #include "flow/LevelManager.h"
 #include "contracts/PrefKeys.h"
-#include "flow/TextParse.h"
+#include "contracts/HudText.h"
 #include "monetisation/AdsManager.h"
 #include "player/FPSPlayer.h"
 #include "weapons/PlayerWeapons.h"
@@ -24,29 +23,6 @@ namespace {
 
 constexpr float kRewardShownSeconds = 0.5f;
 constexpr int kHealthSegments = 5;
-
-// The read-outs are rewritten every frame; building them in a stack buffer
-// and assigning keeps that free of heap traffic once the text has capacity.
-struct SmallText {
-  char buffer[32];
-  char* at = buffer;
-  SmallText& Int(int value) {
-    at = std::to_chars(at, buffer + sizeof buffer, value).ptr;
-    return *this;
-  }
-  SmallText& Str(std::string_view s) {
-    for (char c : s)
-      if (at < buffer + sizeof buffer) *at++ = c;
-    return *this;
-  }
-  void WriteTo(std::string& out) const { out.assign(buffer, size_t(at - buffer)); }
-};
-
-// Single-digit seconds keep their leading zero: 0:09, 1:05.
-void WriteTime(std::string& out, int minutes, int seconds) {
-  SmallText t;
-  t.Int(minutes).Str(seconds >= 0 && seconds < 10 ? ":0" : ":").Int(seconds).WriteTo(out);
-}
 
 }  // namespace
 
@@ -112,7 +88,7 @@ void GameUI::CountDown(int& minutes, int& seconds) {
 
 std::string GameUI::FormatTime(int minutes, int seconds) {
   std::string out;
-  WriteTime(out, minutes, seconds);
+  HudText::WriteTime(out, {minutes, seconds});
   return out;
 }
 
@@ -122,17 +98,14 @@ void GameUI::LevelTime(int _levelId) {
     return;
   }
   if (auto limit = LevelCatalogue::TimeLimit(_levelId)) time->text = std::string(*limit);
-  auto minutesText = TextParse::Before(time->text, ':');
-  auto secondsText = TextParse::After(time->text, ':');
-  auto m = minutesText ? TextParse::Int(*minutesText) : std::nullopt;
-  auto s = secondsText ? TextParse::Int(*secondsText) : std::nullopt;
-  if (!m || !s) {
+  auto limit = HudText::ReadTime(time->text);
+  if (!limit) {
     engine::Log::Error("<color=red>GameUI:</color> time text \"" + time->text +
                        "\" is not minutes:seconds; the countdown does not run");
     return;
   }
-  minutes = *m;
-  seconds = *s;
+  minutes = limit->minutes;
+  seconds = limit->seconds;
   if (countdown_) CancelInvoke(countdown_);
   countdown_ = InvokeRepeating([this] { UpdateTime(); }, 1, 1);
 }
@@ -140,8 +113,8 @@ void GameUI::LevelTime(int _levelId) {
 void GameUI::UpdateTime() {
   CountDown(minutes, seconds);
   if (!time) return;
-  WriteTime(time->text, minutes, seconds);
-  if (time->text == "0:00") {
+  HudText::WriteTime(time->text, {minutes, seconds});
+  if (HudText::TimeIsUp(time->text)) {
     CancelInvoke(countdown_);
     countdown_ = {};
   }
@@ -163,8 +136,7 @@ void GameUI::PlayerHealth() {
     return;
   }
   const float hitPoints = fpsPlayer->hitPoints;
-  SmallText t;
-  t.Int(engine::RoundHalfEven(hitPoints)).Str("%").WriteTo(healthText->text);
+  HudText::WriteHealth(healthText->text, hitPoints);
 
   // Only the segment for the current k goes dark; nothing lights one again.
   const int segment = SegmentToTurnOff(hitPoints);
@@ -184,8 +156,7 @@ void GameUI::BulletsCounter() {
     ReportOnce(reportedBullets_, "no current weapon or bullets text; ammunition is not shown");
     return;
   }
-  SmallText t;
-  t.Int(weapon->bulletsLeft).Str("/").Int(weapon->ammo).WriteTo(bullets->text);
+  HudText::WritePair(bullets->text, weapon->bulletsLeft, weapon->ammo);
 }
 
 // --- targets and level ---
@@ -201,7 +172,7 @@ void GameUI::LevelTargets(int _levelId) {
     engine::Log::Error("<color=red>GameUI:</color> no target group for level " + std::to_string(levelId));
     return;
   }
-  targets->text = "0/" + std::to_string(group->childCount());
+  HudText::WriteTally(targets->text, {0, group->childCount()});
 }
 
 void GameUI::LevelNumber(int _levelId) {
@@ -217,15 +188,13 @@ void GameUI::TargetsCounter() {
     engine::Log::Error("<color=red>GameUI:</color> a target died but no targets text is set");
     return;
   }
-  const std::string& current = targets->text;
-  auto killedText = TextParse::Before(current, '/');
-  auto killed = killedText ? TextParse::Int(*killedText) : std::nullopt;
-  if (!killed) {
-    engine::Log::Error("<color=red>GameUI:</color> targets text \"" + current + "\" is not killed/total");
+  auto tally = HudText::ReadTally(targets->text);
+  if (!tally) {
+    engine::Log::Error("<color=red>GameUI:</color> targets text \"" + targets->text + "\" is not killed/total");
     return;
   }
-  const std::string total(*TextParse::After(current, '/'));
-  targets->text = std::to_string(*killed + 1) + "/" + total;
+  ++tally->killed;
+  HudText::WriteTally(targets->text, *tally);
 }
 
 void GameUI::ShowTargetReward() {

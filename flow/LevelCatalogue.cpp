@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "flow/TextParse.h"
+#include "contracts/TextParse.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "engine/ui/Text.h"
 #include "flow/MissionHud.h"
 #include "flow/LevelCatalogue.h"
+#include "contracts/HudText.h"
 #include "contracts/PrefKeys.h"
-#include "flow/TextParse.h"
 #include "monetisation/AdsManager.h"
 #include "player/SmoothMouseLook.h"
 
@@ -42,17 +42,20 @@ void LevelManager::Reflect(engine::FieldVisitor& v) {
 }
 
 void LevelManager::Start() {
-  SetPlayerPosition(PrefKeys::LevelId.Get());
-  SpawnEnemies(PrefKeys::LevelId.Get());
+  levelId_ = PrefKeys::LevelId.Get();
+  SetPlayerPosition(levelId_);
+  SpawnEnemies(levelId_);
   StartMission();
   headshotsCounter = 0;
+  state_ = MissionState::Playing;
+  stateSince_ = engine::Time().time;
 }
 
 // The checks run after every Update and after the timers, so a HUD text
 // written anywhere in a frame (the countdown's tick, a kill, the health
 // read-out) is judged in that same frame.
 void LevelManager::LateUpdate() {
-  CheckMissionCompleteFlags(PrefKeys::LevelId.Get());
+  CheckMissionCompleteFlags(levelId_);
   CheckMissionFailFlags();
 }
 
@@ -152,8 +155,28 @@ engine::Sequence LevelManager::StartSoundSequence() {
   if (PrefKeys::SoundOn()) PlayStartSound();
 }
 
-// Started on every frame the win holds; the panel check makes the first one
-// to finish the only one that acts.
+const char* LevelManager::StateName(MissionState state) {
+  switch (state) {
+    case MissionState::Playing: return "playing";
+    case MissionState::WonPending: return "won, panel pending";
+    case MissionState::Won: return "won";
+    case MissionState::LostPending: return "lost, panel pending";
+    case MissionState::Lost: return "lost";
+  }
+  return "?";
+}
+
+void LevelManager::Enter(MissionState state) {
+  if (state == state_) return;
+  stateSince_ = engine::Time().time;
+  engine::Log::Info(std::string("LevelManager: mission ") + StateName(state_) + " -> " + StateName(state) + " at " +
+                    std::to_string(stateSince_) + " s");
+  state_ = state;
+}
+
+// One sequence from the first frame the win holds: the panel follows 1.2 s
+// after it, as it would if a sequence started on every frame of the wait
+// and only the first to finish acted.
 engine::Sequence LevelManager::SuccessSequence() {
   co_await engine::Wait(kPanelDelay);
   if (!missionSuccess) {
@@ -162,6 +185,7 @@ engine::Sequence LevelManager::SuccessSequence() {
   }
   if (missionSuccess->activeSelf()) co_return;
   missionSuccess->SetActive(true);
+  Enter(MissionState::Won);
   const int levelId = PrefKeys::LevelId.Get();
   const int unlocked = PrefKeys::UnlockedLevels.Get();
   if (levelId == unlocked) PrefKeys::UnlockedLevels.Set(unlocked + 1);
@@ -176,6 +200,7 @@ engine::Sequence LevelManager::FailSequence() {
   }
   if (missionFail->activeSelf()) co_return;
   missionFail->SetActive(true);
+  Enter(MissionState::Lost);
   AdsManager::ShowInterstitialAd();
 }
 
@@ -187,34 +212,38 @@ void LevelManager::CheckMissionCompleteFlags(int _levelId) {
     ReportOnce(reportedHud_, "gameUI or its targets text not set; the mission cannot end");
     return;
   }
-  auto killedText = TextParse::Before(text->text, '/');
-  auto totalText = TextParse::After(text->text, '/');
-  auto killed = killedText ? TextParse::Int(*killedText) : std::nullopt;
-  auto total = totalText ? TextParse::Int(*totalText) : std::nullopt;
-  if (!killed || !total) {
+  auto tally = HudText::ReadTally(text->text);
+  if (!tally) {
     ReportOnce(reportedTargets_, "targets text \"" + text->text + "\" is not killed/total");
     return;
   }
-  if (*killed == *total) EnableSuccessPanel();
+  if (tally->killed != tally->total || winSeen_) return;
+  winSeen_ = engine::Time().time;
+  Enter(MissionState::WonPending);
+  EnableSuccessPanel();
 }
 
 void LevelManager::CheckMissionFailFlags() {
   MissionHud* hud = gameUI.get();
   if (!hud) return;  // reported by the success check
 
-  if (hud->time && hud->time->text == "0:00" && missionFail && !missionFail->activeSelf()) {
+  // An expired countdown shows the fail panel on the spot.
+  if (hud->time && HudText::TimeIsUp(hud->time->text) && missionFail && !missionFail->activeSelf()) {
     missionFail->SetActive(true);
+    Enter(MissionState::Lost);
     AdsManager::ShowInterstitialAd();
   }
 
   if (!hud->healthText) return;
-  auto healthPart = TextParse::Before(hud->healthText->text, '%');
-  auto health = healthPart ? TextParse::Int(*healthPart) : std::nullopt;
+  auto health = HudText::ReadHealth(hud->healthText->text);
   if (!health) {
     ReportOnce(reportedHealth_, "health text \"" + hud->healthText->text + "\" is not a percentage");
     return;
   }
-  if (*health <= 0) EnableFailPanel();
+  if (*health > 0 || healthLossSeen_) return;
+  healthLossSeen_ = engine::Time().time;
+  if (state_ != MissionState::Lost) Enter(MissionState::LostPending);
+  EnableFailPanel();
 }
 
 engine::AudioSource* LevelManager::startSound() const { return node().GetComponent<engine::AudioSource>(); }

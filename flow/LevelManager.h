@@ -13,6 +13,7 @@
 // uniform (0 and 1 keep their own materials). The groups sit at the origin,
 // unrotated and unscaled, so a waypoint's world position is also a target's
 // position in its group.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,15 @@ class LevelManager : public engine::Component, public HeadshotTally {
   // The controller's own audio source, whose clip is the mission start sound.
   engine::AudioSource* startSound() const;
 
+  // Where the mission stands. A win and a loss can both be under way (a
+  // fail condition met while the success panel is pending or shown brings
+  // the fail panel too); the state is the latest step, logged as it is
+  // entered.
+  enum class MissionState { Playing, WonPending, Won, LostPending, Lost };
+  MissionState missionState() const { return state_; }
+  double missionStateSince() const { return stateSince_; }
+  static const char* StateName(MissionState state);
+
  private:
   engine::Sequence StartSoundSequence();
   engine::Sequence SuccessSequence();
@@ -78,6 +88,14 @@ class LevelManager : public engine::Component, public HeadshotTally {
   void PlayStartSound();
   void ReportOnce(bool& reported, const std::string& message);
 
+  void Enter(MissionState state);
+
+  MissionState state_ = MissionState::Playing;
+  double stateSince_ = 0;
+  // Game times the win and the health loss were first seen: each starts its
+  // one panel sequence then.
+  std::optional<double> winSeen_, healthLossSeen_;
+  int levelId_ = 1;  // read once at start
   bool reportedHud_ = false;
   bool reportedTargets_ = false;
   bool reportedHealth_ = false;

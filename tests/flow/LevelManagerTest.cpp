@@ -208,3 +208,35 @@ TEST(LevelManagerFaults, PlacementOnAWellFormedSmallScene) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LevelManagerChecks, TheMissionStateFollowsTheWinAndALaterLoss) {
+  SmallWorld s;
+  ASSERT_TRUE(s.Load(SmallMission{}));
+  MissionWorld& w = s.world;
+  auto* lm = w.Get<LevelManager>("/LM");
+  using State = LevelManager::MissionState;
+  EXPECT_EQ(lm->missionState(), State::Playing);
+
+  w.Get<CharacterDamage>("/LM/Level 1/T")->ApplyDamage(500, {}, {}, nullptr, true, false, nullptr, 0);
+  w.Frames(1);
+  EXPECT_EQ(lm->missionState(), State::WonPending);
+  const double wonAt = lm->missionStateSince();
+  EXPECT_NEAR(wonAt, w.engine->clock().time, 1e-9) << "entered on this frame";
+  w.Frames(30);
+  EXPECT_EQ(lm->missionState(), State::WonPending) << "still waiting, the wait not restarted";
+  EXPECT_EQ(lm->missionStateSince(), wonAt);
+  w.Seconds(1.0);
+  EXPECT_EQ(lm->missionState(), State::Won);
+  EXPECT_NEAR(lm->missionStateSince() - wonAt, LevelManager::kPanelDelay, 2 * flowtest::kFrame);
+
+  w.Get<FPSPlayer>("/Player")->ApplyDamage(100, nullptr, false);
+  w.Frames(2);
+  EXPECT_EQ(lm->missionState(), State::LostPending);
+  w.Seconds(1.3);
+  EXPECT_EQ(lm->missionState(), State::Lost);
+  EXPECT_TRUE(w.Active("/HUD/Success") && w.Active("/HUD/Fail")) << "both panels, as a loss after a win gives";
+}
+
+}  // namespace

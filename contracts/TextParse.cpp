@@ -1,4 +1,4 @@
-#include "flow/TextParse.h"
+#include "contracts/TextParse.h"
 
 #include <charconv>
 
