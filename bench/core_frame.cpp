@@ -1,7 +1,7 @@
 // One frame of the core loop: 10,000 nodes (a tenth of them with a
 // component that updates) and 2,000 running sequences; and a frame in which
 // forty components each start a short timed sequence, as firing weapons do,
-// and ten repeating timers tick.
+// and ten repeating timers tick; and a message sent up a hierarchy.
 // "allocs/frame" counts heap allocations per frame, at malloc.
 #include <benchmark/benchmark.h>
 
@@ -101,6 +101,28 @@ void BM_SequenceStarts(benchmark::State& state) {
   state.counters["running"] = double(scene->runningSequenceCount());
 }
 BENCHMARK(BM_SequenceStarts)->Unit(benchmark::kMicrosecond);
+
+// A hit reported up a soldier's hierarchy by a message name longer than a
+// short string, to a handler with a large capture.
+void BM_MessageSends(benchmark::State& state) {
+  engine::Engine eng{engine::Engine::Options{}};
+  auto* scene = eng.SetScene(std::make_unique<engine::Scene>("bench", 1));
+  engine::Node* root = scene->CreateNode("Soldier");
+  engine::Node* limb = root->CreateChild("Spine")->CreateChild("Arm");
+  for (engine::Node* n : {root, limb}) n->AddComponent<Spinner>();
+  auto* receiver = root->AddComponent<Pulse>();
+  double received = 0;
+  const double scale[4] = {1, 0.5, 0.25, 0.125};
+  receiver->OnMessage("ApplyDamageToLimb", [&received, scale](const engine::MessageArg& arg) {
+    received += scale[0] * engine::ArgFloat(arg);
+  });
+  const long before = bench::allocations.load();
+  for (auto _ : state) limb->SendMessageUpwards("ApplyDamageToLimb", 10.0f);
+  state.counters["allocs/send"] =
+      benchmark::Counter(double(bench::allocations.load() - before) / double(state.iterations()));
+  benchmark::DoNotOptimize(received);
+}
+BENCHMARK(BM_MessageSends);
 
 }  // namespace
 

@@ -36,19 +36,19 @@ TimerHandle Component::Invoke(std::function<void()> fn, float delay) {
 void Component::CancelInvoke(TimerHandle handle) { node_->scene().CancelTimer(handle); }
 
 void Component::OnMessage(std::string name, MessageHandler handler) {
-  messages_[std::move(name)] = std::move(handler);
+  messages_[std::move(name)] = std::make_shared<const MessageHandler>(std::move(handler));
 }
 
 bool Component::ReceiveMessage(std::string_view name, const MessageArg& arg) {
-  auto it = messages_.find(std::string(name));
+  auto it = messages_.find(name);
   if (it == messages_.end()) return false;
-  // Copy: the handler may re-register itself.
-  MessageHandler h = it->second;
-  h(arg);
+  // Kept alive for the call: the handler may re-register itself.
+  std::shared_ptr<const MessageHandler> h = it->second;
+  (*h)(arg);
   return true;
 }
 
-bool Component::HandlesMessage(std::string_view name) const { return messages_.find(std::string(name)) != messages_.end(); }
+bool Component::HandlesMessage(std::string_view name) const { return messages_.find(name) != messages_.end(); }
 
 void Component::Destroy() {
   if (node_) node_->scene().RequestDestroy(this);

@@ -108,7 +108,14 @@ class Component : public Object {
   bool destroyRequested_ = false;
   int activeIndex_ = -1;         // slot in the scene's active list
   int phaseIndex_[kPhaseCount] = {-1, -1, -1};  // slots in the per-phase lists
-  std::unordered_map<std::string, MessageHandler> messages_;
+  // Looked up by string_view without building a string, and held by shared
+  // pointer so a call needs no copy of the handler (which may re-register
+  // itself while it runs): sending a message allocates nothing.
+  struct MessageNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::shared_ptr<const MessageHandler>, MessageNameHash, std::equal_to<>> messages_;
 };
 
 // Whether T, or a class between Component and T, declares the method: then

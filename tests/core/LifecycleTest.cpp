@@ -128,6 +128,25 @@ TEST(Messages, SentToANodeAndUpItsHierarchy) {
   EXPECT_FLOAT_EQ(got, 0);
 }
 
+TEST(Messages, AHandlerMayReplaceItselfWhileItRuns) {
+  // Its captured state must live until it returns, though the map entry
+  // holding it is replaced inside the call. The name is longer than a short
+  // string, so lookups by view are exercised too.
+  TestWorld w;
+  auto* r = w.scene->CreateNode("N")->AddComponent<Recorder>();
+  std::vector<std::string> heard;
+  const std::string first = "first handler with a long label";
+  r->OnMessage("CancelWeaponPullNow", [&heard, r, first](const MessageArg&) {
+    r->OnMessage("CancelWeaponPullNow", [&heard](const MessageArg&) { heard.push_back("second"); });
+    heard.push_back(first);  // read after the replacement
+  });
+  EXPECT_TRUE(r->HandlesMessage(std::string_view("CancelWeaponPullNow")));
+  EXPECT_FALSE(r->HandlesMessage("CancelWeaponPull"));
+  EXPECT_TRUE(r->node().SendMessage("CancelWeaponPullNow"));
+  EXPECT_TRUE(r->node().SendMessage("CancelWeaponPullNow"));
+  EXPECT_EQ(heard, (std::vector<std::string>{first, "second"}));
+}
+
 TEST(Refs, ARefToADestroyedNodeReadsNull) {
   TestWorld w;
   Node* n = w.scene->CreateNode("A");
