@@ -7,6 +7,7 @@
 #include "engine/core/Console.h"
 #include "engine/core/Engine.h"
 #include "engine/core/NumberText.h"
+#include "contracts/PrefKeys.h"
 #include "engine/render/RenderDevice.h"
 
 namespace {
@@ -79,6 +80,29 @@ const bool registered = [] {
                                  [](const engine::Args& a) { return Region(a, RegionMeasure::Brightest); });
   engine::Console::RegisterQuery("meancolor", 4, 4, "meancolor X Y W H (mean r,g,b of the last frame)",
                                  [](const engine::Args& a) { return Region(a, RegionMeasure::MeanColor); });
+  // The graphics preset: printed, or set for this run and saved.
+  engine::Console::RegisterQuery("graphics", 0, 1, "graphics [low|medium|high] (print or set the graphics preset)",
+                                 [](const engine::Args& a) {
+                                   auto* device = engine::TheEngine().Service<engine::RenderDevice>();
+                                   if (a.empty()) {
+                                     if (!device) return engine::QueryResult::Value(PrefKeys::Graphics.Get());
+                                     const engine::RenderQuality q = device->quality();
+                                     for (auto p : {engine::GraphicsPreset::Low, engine::GraphicsPreset::Medium,
+                                                    engine::GraphicsPreset::High}) {
+                                       const engine::RenderQuality r = engine::RenderQuality::For(p);
+                                       if (r.renderScale == q.renderScale && r.shadows == q.shadows &&
+                                           r.maxLights == q.maxLights)
+                                         return engine::QueryResult::Value(engine::PresetName(p));
+                                     }
+                                     return engine::QueryResult::Value("Custom");
+                                   }
+                                   const auto preset = engine::ParsePreset(a[0]);
+                                   if (!preset)
+                                     return engine::QueryResult::Fail("graphics takes low, medium or high, got \"" + a[0] + "\"");
+                                   PrefKeys::Graphics.Set(engine::PresetName(*preset));
+                                   if (device) device->SetQuality(engine::RenderQuality::For(*preset));
+                                   return engine::QueryResult::Value(engine::PresetName(*preset));
+                                 });
   engine::Console::RegisterQuery("darkest", 4, 4, "darkest X Y W H (min luminance in the last frame)",
                                  [](const engine::Args& a) { return Region(a, RegionMeasure::Darkest); });
   engine::Console::RegisterQuery("meanluma", 4, 4, "meanluma X Y W H (mean luminance 0..255 of the last frame)",

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "engine/render/RenderQuality.h"
+
 namespace {
 
 bool ToFloat(const char* s, float* out) {
@@ -36,6 +38,7 @@ const char* CommandLineHelp() {
          "  --fullscreen          start in fullscreen\n"
          "  --no-vsync            do not wait for the display\n"
          "  --fps-cap 30|60|0     frame-rate cap of the window (0: unlimited)\n"
+         "  --graphics low|medium|high  graphics preset (default: the saved one, Medium)\n"
          "  --help                this text\n";
 }
 
@@ -105,6 +108,10 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
       if (!v || !ToInt(v, &n) || (n != 0 && n != 30 && n != 60))
         return *error = "--fps-cap takes 30, 60 or 0", std::nullopt;
       c.fpsCap = int(n);
+    } else if (a == "--graphics") {
+      const char* v = value("low, medium or high");
+      if (!v || !engine::ParsePreset(v)) return *error = "--graphics takes low, medium or high", std::nullopt;
+      c.graphics = v;
     } else if (a == "--help" || a == "-h") {
       c.help = true;
     } else {

@@ -22,6 +22,7 @@ struct CommandLine {
   bool fullscreen = false;
   bool vsync = true;
   int fpsCap = 60;               // 30, 60 or 0 for unlimited
+  std::string graphics;          // "low", "medium" or "high"; empty: the saved choice (offscreen: full quality)
   bool help = false;
 };
 

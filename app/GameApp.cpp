@@ -20,6 +20,7 @@
 #include "engine/core/Console.h"
 #include "engine/input/Input.h"
 #include "engine/input/SdlInput.h"
+#include "contracts/PrefKeys.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/nav/NavigationSystem.h"
 #include "engine/physics/Physics.h"
@@ -155,6 +156,9 @@ int GameApp::RunHeadless() {
     o.width = cmd_.width;
     o.height = cmd_.height;
     o.contentDir = cmd_.contentDir;
+    // Pictures for review and tests are drawn at full quality unless a run
+    // asks for a preset, so their pixel positions mean the same every time.
+    if (auto preset = engine::ParsePreset(cmd_.graphics)) o.quality = engine::RenderQuality::For(*preset);
     std::string error;
     platform_->render = engine::RenderDevice::Create(o, &error);
     if (!platform_->render) {
@@ -247,6 +251,8 @@ int GameApp::RunWindowed() {
   o.vsync = cmd_.vsync;
   o.frameCap = cmd_.fpsCap;
   o.contentDir = cmd_.contentDir;
+  const auto preset = engine::ParsePreset(cmd_.graphics.empty() ? PrefKeys::Graphics.Get() : cmd_.graphics);
+  o.quality = engine::RenderQuality::For(preset.value_or(engine::GraphicsPreset::Medium));
   std::string error;
   platform_->render = engine::RenderDevice::Create(o, &error);
   if (!platform_->render) {

@@ -54,6 +54,8 @@ inline constexpr StringKey Sound{"Sound", kOn};
 inline constexpr FloatKey Sensitivity{"Sensitivity", 0.5f};
 // 1 once the player chose to rate the game.
 inline constexpr IntKey RateUs{"RateUs", 0};
+// The graphics preset by name ("Low", "Medium", "High").
+inline constexpr StringKey Graphics{"Graphics", "Medium"};
 // Written only by the framework's debug menu; absent (0) in normal play.
 inline constexpr IntKey GameType{"Game Type", 0};
 

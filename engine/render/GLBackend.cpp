@@ -390,9 +390,38 @@ struct GLBackend::Impl {
                  std::to_string(h));
   }
 
-  void Viewport(const Vec4& r) {
-    const GLint x = GLint(r.x * float(width)), y = GLint(r.y * float(height));
-    const GLsizei w = GLsizei(r.z * float(width)), h = GLsizei(r.w * float(height));
+  // The 3D scene's own target when it is drawn below the frame's size.
+  GLuint sceneFbo = 0, sceneColorRb = 0, sceneDepthRb = 0;
+  int sceneWidth = 0, sceneHeight = 0;
+  float sceneScale = 1;
+  bool ScaledScene() const { return sceneScale < 0.999f; }
+
+  void EnsureSceneTarget() {
+    const int w = std::max(1, int(float(width) * sceneScale + 0.5f));
+    const int h = std::max(1, int(float(height) * sceneScale + 0.5f));
+    if (sceneFbo && w == sceneWidth && h == sceneHeight) return;
+    if (!sceneFbo) {
+      glGenFramebuffers(1, &sceneFbo);
+      glGenRenderbuffers(1, &sceneColorRb);
+      glGenRenderbuffers(1, &sceneDepthRb);
+    }
+    sceneWidth = w;
+    sceneHeight = h;
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColorRb);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepthRb);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColorRb);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepthRb);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+      Log::Error("<color=red>Render:</color> the scaled scene's framebuffer is incomplete at " + std::to_string(w) +
+                 "x" + std::to_string(h));
+  }
+
+  void Viewport(const Vec4& r, int targetWidth, int targetHeight) {
+    const GLint x = GLint(r.x * float(targetWidth)), y = GLint(r.y * float(targetHeight));
+    const GLsizei w = GLsizei(r.z * float(targetWidth)), h = GLsizei(r.w * float(targetHeight));
     glViewport(x, y, w, h);
     glScissor(x, y, w, h);
   }
@@ -591,9 +620,11 @@ std::unique_ptr<GLBackend> GLBackend::Create(std::string* error) {
 
 const std::string& GLBackend::description() const { return impl_->description; }
 
-void GLBackend::BeginFrame(int width, int height) {
+void GLBackend::BeginFrame(int width, int height, float sceneScale) {
   Impl& m = *impl_;
   m.EnsureFramebuffer(std::max(1, width), std::max(1, height));
+  m.sceneScale = std::clamp(sceneScale, 0.25f, 1.0f);
+  if (m.ScaledScene()) m.EnsureSceneTarget();
   glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
   glViewport(0, 0, m.width, m.height);
   glDisable(GL_SCISSOR_TEST);
@@ -606,7 +637,17 @@ void GLBackend::DrawScene(const SceneFrame& frame) {
   Impl& m = *impl_;
   if (frame.shadow.enabled && frame.shadow.version != m.shadowDrawnVersion && !frame.passes.empty())
     m.DrawShadowMap(frame.shadow);
-  glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+  const bool scaled = m.ScaledScene();
+  const GLuint target = scaled ? m.sceneFbo : m.fbo;
+  const int targetWidth = scaled ? m.sceneWidth : m.width, targetHeight = scaled ? m.sceneHeight : m.height;
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  if (scaled) {
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, targetWidth, targetHeight);
+    glClearColor(0, 0, 0, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
   glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(frame.instances.size() * sizeof(InstanceData)), nullptr, GL_STREAM_DRAW);
   if (!frame.instances.empty())
@@ -621,7 +662,7 @@ void GLBackend::DrawScene(const SceneFrame& frame) {
 
   glEnable(GL_SCISSOR_TEST);
   for (const CameraPass& pass : frame.passes) {
-    m.Viewport(pass.viewport);
+    m.Viewport(pass.viewport, targetWidth, targetHeight);
     if (pass.clear == CameraClear::SolidColor) {
       glClearColor(pass.background.r, pass.background.g, pass.background.b, 1);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -680,6 +721,12 @@ void GLBackend::DrawScene(const SceneFrame& frame) {
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_DEPTH_TEST);
   glBindVertexArray(0);
+  if (scaled) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.sceneFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.fbo);
+    glBlitFramebuffer(0, 0, m.sceneWidth, m.sceneHeight, 0, 0, m.width, m.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+  }
 }
 
 void GLBackend::Draw2D(const Batch2D& batch) {
@@ -719,6 +766,8 @@ void GLBackend::BlitToWindow(int windowWidth, int windowHeight) {
                     m.width == windowWidth && m.height == windowHeight ? GL_NEAREST : GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
 }
+
+void GLBackend::Finish() { glFinish(); }
 
 bool GLBackend::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
   Impl& m = *impl_;

@@ -20,12 +20,16 @@ class GLBackend {
   static std::unique_ptr<GLBackend> Create(std::string* error);
   ~GLBackend();
 
-  // Starts a frame of this size in the offscreen framebuffer.
-  void BeginFrame(int width, int height);
+  // Starts a frame of this size in the offscreen framebuffer. Below a
+  // `sceneScale` of 1 the 3D scene is drawn into a smaller target and
+  // stretched over the frame; 2D is drawn at the full size.
+  void BeginFrame(int width, int height, float sceneScale = 1);
   void DrawScene(const SceneFrame& frame);
   void Draw2D(const Batch2D& batch);
   // Copies the frame to the window's framebuffer (before a swap).
   void BlitToWindow(int windowWidth, int windowHeight);
+  // Waits until the GPU has drawn everything sent so far.
+  void Finish();
   // The last frame, RGBA rows top to bottom.
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
   const std::string& description() const;

@@ -218,7 +218,8 @@ void RenderDevice::RenderFrame(Scene* scene, float alpha) {
   m.UpdateSize();
   const int w = int(m.size.x), h = int(m.size.y);
   FrameStats s;
-  m.gl->BeginFrame(w, h);
+  m.builder->SetLimits(m.options.quality.maxLights, m.options.quality.shadows);
+  m.gl->BeginFrame(w, h, m.options.quality.renderScale);
   m.frame.Clear();
   m.batch.Clear();
   if (scene) {
@@ -253,6 +254,13 @@ void RenderDevice::DrawConsoleOverlay(const std::vector<std::string>& lines, std
   m.gl->Draw2D(m.overlay);
   m.stats.drawCalls += int(m.overlay.commands().size());
 }
+
+void RenderDevice::WaitForGpu() {
+  if (impl_->gl) impl_->gl->Finish();
+}
+
+void RenderDevice::SetQuality(const RenderQuality& quality) { impl_->options.quality = quality; }
+const RenderQuality& RenderDevice::quality() const { return impl_->options.quality; }
 
 void RenderDevice::Present() {
   Impl& m = *impl_;

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/RenderQuality.h"
 
 namespace engine {
 
@@ -58,6 +59,7 @@ struct RenderOptions {
   bool vsync = true;
   int frameCap = 60;  // frames per second Present() holds to: 30, 60, or 0 for no cap
   std::filesystem::path contentDir;  // empty: the running engine's
+  RenderQuality quality;  // full resolution unless a preset says otherwise
 };
 
 struct FrameStats {
@@ -102,6 +104,8 @@ class RenderDevice {
   void DrawConsoleOverlay(const std::vector<std::string>& lines, std::string_view inputLine);
   // Shows the frame (windowed) and holds to the frame cap.
   void Present();
+  // Waits for the GPU to finish the frame: what a frame-time benchmark times.
+  void WaitForGpu();
 
   // The last rendered frame as a PNG; false with the reason (no GL context
   // in headless mode, unwritable path...).
@@ -120,6 +124,8 @@ class RenderDevice {
   void SetVsync(bool on);
   void SetFrameCap(int fps);
   int frameCap() const;
+  void SetQuality(const RenderQuality& quality);
+  const RenderQuality& quality() const;
 
   // --- what is drawn over the scene ---
   // The on-screen controls to draw (null: none, e.g. on desktop).

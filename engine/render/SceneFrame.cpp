@@ -114,12 +114,17 @@ void SceneFrameBuilder::Build(const Scene& scene, float alpha, SceneFrame& out) 
   }
   if (out.look.cloudCover > 0) out.look.clouds = clouds_;
   if (Engine* e = Engine::Current()) out.look.time = float(std::fmod(e->clock().time, 3600.0));
-  BuildShadow(scene, settings ? settings->shadows : true, settings ? settings->shadowLayers.bits : 0x3u, out);
+  BuildShadow(scene, shadowsAllowed_ && (settings ? settings->shadows : true), settings ? settings->shadowLayers.bits : 0x3u, out);
   cameras_.clear();
   for (Camera* c : reg.cameras.items())
     if (&c->scene() == &scene && c->isActiveAndEnabled()) cameras_.push_back(c);
   std::stable_sort(cameras_.begin(), cameras_.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
   for (Camera* c : cameras_) BuildPass(scene, *c, alpha, out);
+}
+
+void SceneFrameBuilder::SetLimits(int maxLights, bool shadows) {
+  maxLights_ = std::clamp(maxLights, 0, kMaxLights);
+  shadowsAllowed_ = shadows;
 }
 
 void SceneFrameBuilder::Resolve(MeshRenderer& r) {
@@ -288,7 +293,7 @@ void SceneFrameBuilder::PickLights(const Scene& scene, CameraPass& pass) {
   std::sort(others.begin(), others.end(), [](auto& a, auto& b) { return a.distance < b.distance; });
   FrameLights& fl = pass.lights;
   for (const auto& c : others) {
-    if (fl.count == kMaxLights) break;
+    if (fl.count >= maxLights_) break;
     Light& l = *c.light;
     const int i = fl.count++;
     fl.position[i] = Vec4(l.node().position(), std::max(l.range, 0.01f));

@@ -118,6 +118,9 @@ class SceneFrameBuilder {
   SceneFrameBuilder(MaterialLibrary& materials, MeshLibrary& meshes, PictureLibrary& pictures);
   // `aspectScreen` is the screen the cameras' viewports divide.
   void Build(const Scene& scene, float alpha, SceneFrame& out);
+  // What the graphics preset allows: lights summed per pixel (up to
+  // kMaxLights) and whether the sun's shadow is drawn at all.
+  void SetLimits(int maxLights, bool shadows);
 
  private:
   struct Item {
@@ -145,6 +148,8 @@ class SceneFrameBuilder {
   std::vector<Item> items_;
   std::vector<LightCandidate> lightCandidates_;
   std::vector<Camera*> cameras_;
+  int maxLights_ = kMaxLights;
+  bool shadowsAllowed_ = true;
   bool cloudsLooked_ = false;
   const Picture* clouds_ = nullptr;
   uint64_t shadowSignature_ = 0;

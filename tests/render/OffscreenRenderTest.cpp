@@ -11,6 +11,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/ScreenFade.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -163,6 +164,34 @@ TEST_F(OffscreenRender, LitSphereIsBrighterOnTheSunSideAndFadeCoversAll) {
     EXPECT_GT(p.b, 240);
     EXPECT_LT(p.r + p.g, 20);
   }
+}
+
+TEST_F(OffscreenRender, AScaledSceneStillFillsTheFrameWhileTheUiStaysSharp) {
+  AddCamera(CameraClear::SolidColor, {0, 0, 0, 1});
+  Node* box = world->Add("Box");
+  auto* mr = box->AddComponent<MeshRenderer>();
+  mr->mesh = "Box";
+  mr->material = "Red";
+  box->SetLocalScale({2, 2, 2});
+  Node* canvas = world->Add("Canvas");
+  canvas->AddComponent<Canvas>()->referenceResolution = {320, 180};
+  Node* img = world->Add("Picture", canvas);
+  auto* rt = img->AddComponent<RectTransform>();
+  rt->anchorMin = rt->anchorMax = {0, 1};
+  rt->pivot = {0, 1};
+  rt->sizeDelta = {64, 32};
+  img->AddComponent<Image>()->sprite = "Graphics/Test/Halves";
+  RenderQuality low = RenderQuality::For(GraphicsPreset::Low);
+  low.renderScale = 0.5f;
+  device->SetQuality(low);
+  Render();  // the frame keeps its full size
+  const Pixel centre = At(160, 90), side = At(300, 90);
+  EXPECT_GT(centre.r, 240) << "the scene is stretched over the whole frame";
+  EXPECT_LT(side.r + side.g + side.b, 20);
+  // The picture ends at column 64 with a hard edge: the UI is drawn at the
+  // frame's own resolution, where a stretched half-size layer would blur it.
+  EXPECT_GT(At(61, 16).b, 230);
+  EXPECT_LT(At(64, 16).r + At(64, 16).g + At(64, 16).b, 30);
 }
 
 TEST_F(OffscreenRender, MissingPictureDrawsACheckerAndSaysWhich) {

@@ -1,0 +1,116 @@
+// Whole rendered frames of the mission map at 1280x720 on the software
+// rasteriser, for each graphics preset and a set of fixed views a player
+// meets: the open field, the training yard, inside a house, over the pond,
+// and sixteen soldiers in sight. Each iteration is one game frame, its
+// draw and the wait for the GPU. The budget is 16.7 ms (60 fps) with two
+// rasteriser threads (LP_NUM_THREADS=2, set here unless the caller chose).
+#include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
+
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "engine/core/Console.h"
+#include "engine/core/Engine.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/RenderQuality.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+struct View {
+  const char* name;
+  int level;
+  std::vector<std::string> lines;  // console lines that set the view up
+};
+
+const std::vector<View>& Views() {
+  static const std::vector<View> views = {
+      {"field", 3, {}},
+      {"yard",
+       3,
+       {"teleport -46 0 30", "set \"/Player Root/Camera Rig\" SmoothMouseLook.rotationX 20",
+        "set \"/Player Root/Camera Rig\" SmoothMouseLook.rotationY 5"}},
+      {"house",
+       3,
+       {"teleport -12 0 8", "set \"/Player Root/Camera Rig\" SmoothMouseLook.rotationX 160",
+        "set \"/Player Root/Camera Rig\" SmoothMouseLook.rotationY 0"}},
+      {"pond",
+       3,
+       {"teleport 50 0 -36", "set \"/Player Root/Camera Rig\" SmoothMouseLook.rotationX 180",
+        "set \"/Player Root/Camera Rig\" SmoothMouseLook.rotationY -25"}},
+      {"soldiers", 24, {}},
+  };
+  return views;
+}
+
+void BM_RenderView(benchmark::State& state, const View& view, engine::GraphicsPreset preset) {
+  auto engine = bench::MissionEngine(view.level);
+  engine::RenderOptions o;
+  o.mode = engine::RenderMode::Offscreen;
+  o.contentDir = LONGSHOT_CONTENT_DIR;
+  o.quality = engine::RenderQuality::For(preset);
+  std::string error;
+  auto device = engine::RenderDevice::Create(o, &error);
+  if (!device) {
+    state.SkipWithError(("no GL context: " + error).c_str());
+    return;
+  }
+  engine->SetService<engine::RenderDevice>(device.get());
+  if (!engine->LoadSceneNow(1)) {
+    state.SkipWithError("mission scene failed to load");
+    return;
+  }
+  // Past the level's fade-in, then onto the view.
+  for (int i = 0; i < 150; ++i) engine->Frame(kFrame);
+  for (const std::string& line : view.lines) {
+    const auto r = engine::Console::Execute(line, [](const std::string&) {});
+    if (!r.ok) {
+      state.SkipWithError((line + ": " + r.error).c_str());
+      return;
+    }
+  }
+  auto draw = [&] {
+    engine->Frame(kFrame);
+    device->RenderFrame(engine->activeScene(), 1);
+    device->WaitForGpu();
+  };
+  // The kept shadow map and every texture are made on the first frames.
+  for (int i = 0; i < 20; ++i) draw();
+  for (auto _ : state) draw();
+  state.counters["triangles"] = double(device->stats().triangles);
+  state.counters["drawCalls"] = double(device->stats().drawCalls);
+}
+
+const bool registered = [] {
+  for (const View& v : Views())
+    for (auto p : {engine::GraphicsPreset::Low, engine::GraphicsPreset::Medium, engine::GraphicsPreset::High})
+      benchmark::RegisterBenchmark((std::string("BM_RenderView/") + v.name + "/" + engine::PresetName(p)).c_str(),
+                                   [&v, p](benchmark::State& s) { BM_RenderView(s, v, p); })
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(60)
+          ->Repetitions(3)
+          ->ReportAggregatesOnly(true)
+          ->UseRealTime();
+  return true;
+}();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("LP_NUM_THREADS", "2", 0);
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  std::cout << "budget: 16.7 ms a frame (60 fps) at 1280x720, LP_NUM_THREADS=" << std::getenv("LP_NUM_THREADS")
+            << "\n";
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,35 @@
+#include "engine/render/RenderQuality.h"
+
+#include <cctype>
+#include <string>
+
+namespace engine {
+
+RenderQuality RenderQuality::For(GraphicsPreset preset) {
+  switch (preset) {
+    case GraphicsPreset::Low: return {0.67f, false, 2};
+    case GraphicsPreset::Medium: return {0.85f, true, 4};
+    case GraphicsPreset::High: break;
+  }
+  return {1.0f, true, 8};
+}
+
+const char* PresetName(GraphicsPreset preset) {
+  switch (preset) {
+    case GraphicsPreset::Low: return "Low";
+    case GraphicsPreset::Medium: return "Medium";
+    case GraphicsPreset::High: break;
+  }
+  return "High";
+}
+
+std::optional<GraphicsPreset> ParsePreset(std::string_view name) {
+  std::string lower;
+  for (char c : name) lower += char(std::tolower(static_cast<unsigned char>(c)));
+  if (lower == "low") return GraphicsPreset::Low;
+  if (lower == "medium") return GraphicsPreset::Medium;
+  if (lower == "high") return GraphicsPreset::High;
+  return std::nullopt;
+}
+
+}  // namespace engine
