@@ -39,7 +39,7 @@ void LocationDamage::ApplyDamage(float damage, engine::Vec3 attackDir, engine::V
     character->ApplyDamage(damage, attackDir, attackerPos, attacker, false, isExplosion, &node(), damageForce);
     return;
   }
-  const bool wasAlive = !character->dead();
+  const bool wasAlive = !character->isDead();
   character->ApplyDamage(damage * damageMultiplier, attackDir, attackerPos, attacker, true, isExplosion, &node(),
                          damageForce);
   // The death event has already run inside the call above; the headshot is

@@ -84,7 +84,7 @@ CommandResult Kill(const Args& a) {
       if (z->isHeadZone()) zone = z;
     if (!zone) return CommandResult::Fail("node " + target->Path() + " has no head zone (LocationDamage with headShot)");
     CharacterDamage* character = zone->owner();
-    if (character && character->dead()) return CommandResult::Fail("target " + target->Path() + " is already dead");
+    if (character && character->isDead()) return CommandResult::Fail("target " + target->Path() + " is already dead");
     // Point-blank: well inside the headshot range.
     DamageHit hit{kLethalDamage, {0, 0, 1}, zone->node().position(), attacker, true};
     SendHit(zone->node(), hit);
@@ -93,7 +93,7 @@ CommandResult Kill(const Args& a) {
 
   CharacterDamage* character = target->GetComponentInParent<CharacterDamage>();
   if (!character) return CommandResult::Fail("node " + target->Path() + " has no CharacterDamage");
-  if (character->dead()) return CommandResult::Fail("target " + character->node().Path() + " is already dead");
+  if (character->isDead()) return CommandResult::Fail("target " + character->node().Path() + " is already dead");
   const engine::Vec3 from = attacker ? attacker->position() : engine::Vec3(0);
   const engine::Vec3 dir = attacker ? attacker->forward() : engine::Vec3(0, 0, 1);
   SendHit(character->node(), DamageHit{kLethalDamage, dir, from, attacker, true});

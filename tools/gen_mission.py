@@ -403,6 +403,8 @@ def build(root):
         {"name": "PlayerPoints", "children": point_nodes},
         {"name": "WayPoints", "children": route_nodes},
         level_manager,
+        # The soldiers' registry; soldiers and the player find it by this name.
+        {"name": "NPC Manager", "components": [{"type": "NPCRegistry"}]},
         {"name": "AdsManager", "components": [{"type": "AdsManager", "appKey": "9b2d07ea"}]},
     ]}
 

@@ -82,12 +82,21 @@ void NavigationSystem::SetMesh(NavMesh mesh) {
   crowd_.reset();
   mesh_ = std::make_unique<NavMesh>(std::move(mesh));
   if (!mesh_->valid()) return;
-  crowd_ = std::make_unique<NavCrowd>(*mesh_, maxAgents, maxAgentRadius);
+  crowd_ = std::make_unique<NavCrowd>(*mesh_, CrowdCapacity(), maxAgentRadius);
   if (!crowd_->valid()) {
     crowd_.reset();
     return;
   }
   for (NavAgent* agent : agents_) agent->Join(*crowd_);
+}
+
+// Room for every agent the scene holds, switched on or not (a mission keeps
+// all its levels' soldiers inactive until their level is played), so the
+// crowd never turns one away.
+int NavigationSystem::CrowdCapacity() const {
+  std::vector<NavAgent*> all;
+  for (int i = 0; i < scene_->rootCount(); ++i) scene_->root(i)->GetComponentsInChildren(all, true);
+  return std::max(maxAgents, int(all.size()) + 8);
 }
 
 bool NavigationSystem::hasMesh() const { return crowd_ != nullptr; }
@@ -106,7 +115,11 @@ void NavigationSystem::Register(NavAgent& agent) {
   if (std::find(agents_.begin(), agents_.end(), &agent) != agents_.end()) return;
   agents_.push_back(&agent);
   agent.system_ = this;
-  if (crowd_) agent.Join(*crowd_);
+  if (crowd_) {
+    agent.Join(*crowd_);
+    if (!agent.id_.valid())
+      Log::Warning("Navigation: the crowd is full; agent " + agent.node().Path() + " stays where it is");
+  }
 }
 
 void NavigationSystem::Unregister(NavAgent& agent) {

@@ -44,7 +44,7 @@ class NavigationSystem : public SceneSystem {
   static void SetGeometrySource(GeometrySource source);
 
   NavMeshBuildSettings buildSettings;  // read by Build
-  int maxAgents = 128;
+  int maxAgents = 128;  // at least; the crowd grows to every NavAgent in the scene
   float maxAgentRadius = 1.0f;
 
   // Builds the mesh from world-space triangles (three indices per triangle,
@@ -70,6 +70,7 @@ class NavigationSystem : public SceneSystem {
 
  private:
   void BuildFromSource();
+  int CrowdCapacity() const;
 
   Scene* scene_;
   std::unique_ptr<NavMesh> mesh_;

@@ -1,0 +1,129 @@
+// Hit points, the damage reaction, the back-stab rule, death and hit zones.
+#include <gtest/gtest.h>
+
+#include "enemies/LocationDamage.h"
+#include "flow/LevelManager.h"
+#include "tests/enemies/SoldierWorld.h"
+
+using namespace soldiertest;
+using engine::Vec3;
+
+namespace {
+
+// Counts the soldier's onDie through a message bound like the mission's.
+struct DeathCounter : engine::Component {
+  LONGSHOT_COMPONENT_TYPE(DeathCounter)
+ public:
+  int deaths = 0;
+  void Awake() override {
+    OnMessage("Count", [this](const engine::MessageArg&) { ++deaths; });
+  }
+};
+
+struct DamageWorld {
+  SoldierWorld w;
+  AI* ai;
+  CharacterDamage* body;
+  DeathCounter* counter;
+  explicit DamageWorld(const std::string& aiFields = "\"standWatch\": true", Vec3 player = {0, 0, -8})
+      : w(Soldier("S", {0, 0, 0}, 0, aiFields), player) {
+    ai = w.Ai("S");
+    body = ai->damage();
+    counter = w.scene->FindByName("NPC Manager")->AddComponent<DeathCounter>();
+    engine::EventEntry e;
+    e.target = counter->node().life() ? &counter->node() : nullptr;
+    e.method = "Count";
+    body->onDie.Add(e);
+    w.Frames(2);
+  }
+  LocationDamage* Zone(const char* name) {
+    return w.scene->FindByName("S")->Find(std::string("Model/Skeleton/Hips/") + name)->GetComponent<LocationDamage>();
+  }
+};
+
+TEST(Damage, TurnsOnThePlayerOnlyBelowSixtyFivePercent) {
+  DamageWorld d;
+  engine::Node* player = &d.w.PlayerBody();
+  d.body->ApplyDamage(10, {0, 0, 1}, player->position(), player, true, false, nullptr, 0);
+  EXPECT_FALSE(d.ai->damaged);
+  d.body->ApplyDamage(30, {0, 0, 1}, player->position(), player, true, false, nullptr, 0);
+  EXPECT_FALSE(d.ai->damaged) << "60 left: the hit found it at 90";
+  d.body->ApplyDamage(5, {0, 0, 1}, player->position(), player, true, false, nullptr, 0);
+  EXPECT_TRUE(d.ai->damaged);
+  EXPECT_TRUE(d.ai->playerAttacked);
+  EXPECT_EQ(d.ai->target.get(), player);
+  EXPECT_NEAR(d.ai->attackedTime, d.w.now(), 1e-3f);
+}
+
+TEST(Damage, AnAllyTurnsHostileUnlessItIgnoresFriendlyFire) {
+  for (bool ignore : {false, true}) {
+    DamageWorld d(std::string("\"standWatch\": true, \"factionNum\": 1, \"ignoreFriendlyFire\": ") +
+                  (ignore ? "true" : "false"));
+    engine::Node* player = &d.w.PlayerBody();
+    d.body->hitPoints = 50;
+    d.body->ApplyDamage(5, {}, player->position(), player, true, false, nullptr, 0);
+    EXPECT_EQ(d.ai->playerAttacked, !ignore) << ignore;
+  }
+}
+
+TEST(Damage, KillRaisesOnDieOnceAndStopsTheSoldier) {
+  DamageWorld d;
+  engine::Node* player = &d.w.PlayerBody();
+  for (int i = 0; i < 3; ++i) d.body->ApplyDamage(150, {0, 0, 1}, player->position(), player, true, false, nullptr, 0);
+  d.w.Frames(1);
+  EXPECT_EQ(d.counter->deaths, 1);
+  EXPECT_EQ(d.body->hitPoints, 0);
+  EXPECT_TRUE(d.body->isDead());
+  EXPECT_FALSE(d.ai->enabled());
+  EXPECT_EQ(d.ai->state, AIState::Dead);
+  EXPECT_FALSE(d.ai->agent()->enabled());
+  EXPECT_TRUE(d.w.registry->Npcs.empty());
+  d.w.Seconds(1);
+  EXPECT_LT(d.ai->node().up().y, 0.2f) << "it fell over";
+}
+
+struct HeadshotCase {
+  const char* name;
+  const char* zone;
+  float fromMetres;
+  bool isPlayer;
+  bool isExplosion;
+  int headshots;
+};
+
+class HeadshotTest : public ::testing::TestWithParam<HeadshotCase> {};
+
+TEST_P(HeadshotTest, CountsThePlayersKillingHitOnTheHeadFromUnderFifteenMetres) {
+  const HeadshotCase& c = GetParam();
+  DamageWorld d;
+  LevelManager::headshotsCounter = 0;
+  LocationDamage* zone = d.Zone(c.zone);
+  ASSERT_TRUE(zone);
+  const Vec3 from = zone->node().position() + Vec3(0, 0, c.fromMetres);
+  zone->ApplyDamage(30, {0, 0, -1}, from, &d.w.PlayerBody(), c.isPlayer, c.isExplosion);
+  const float expectedLeft = 100 - 30 * (c.isPlayer ? zone->damageMultiplier : 1);
+  EXPECT_FLOAT_EQ(d.body->hitPoints, expectedLeft > 0 ? expectedLeft : 0);
+  EXPECT_EQ(LevelManager::headshotsCounter, c.headshots);
+  EXPECT_EQ(d.counter->deaths, expectedLeft > 0 ? 0 : 1);
+  LevelManager::headshotsCounter = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, HeadshotTest,
+                         ::testing::Values(HeadshotCase{"head_at_10m", "Chest/Head", 10, true, false, 1},
+                                           HeadshotCase{"head_at_20m", "Chest/Head", 20, true, false, 0},
+                                           HeadshotCase{"head_by_grenade", "Chest/Head", 5, true, true, 0},
+                                           HeadshotCase{"head_by_npc", "Chest/Head", 5, false, false, 0},
+                                           HeadshotCase{"chest_at_5m", "Chest", 5, true, false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Damage, ZoneWithoutOwnerLogsAndDoesNothing) {
+  testsupport::LogCapture log(engine::LogLevel::Error);
+  DamageWorld d;
+  LocationDamage* zone = d.Zone("Legs");
+  zone->AIComponent = nullptr;
+  zone->ApplyDamage(30, {}, {}, nullptr, true, false);
+  EXPECT_EQ(log.Count("without reference to its main AI script"), 1);
+  EXPECT_EQ(d.body->hitPoints, 100);
+}
+
+}  // namespace
