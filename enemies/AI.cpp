@@ -98,6 +98,7 @@ void AI::Reflect(engine::FieldVisitor& v) {
   v.Field("countBackwards", countBackwards);
   v.Field("followPlayer", followPlayer);
   v.Field("orderedMove", orderedMove);
+  v.Field("spawnTime", spawnTime);
   v.Field("animState", animState);
   v.Field("attackTriggers", attackTriggers);
 }

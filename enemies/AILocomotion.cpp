@@ -188,8 +188,11 @@ bool AI::PatrolAdvanceStep(engine::Vec3& point) {
       ArriveForGood(point);
       return false;
     }
-    if (logTransitions)
-      engine::Log::Info("AI: " + node().Path() + " reached " + cur->name());
+    if (logTransitions) {
+      char at[32];
+      std::snprintf(at, sizeof at, " at %.2f", double(now()));
+      engine::Log::Info("AI: " + node().Path() + " reached " + cur->name() + at);
+    }
     curWayPoint = PickNextWaypoint(cur, i);
     if (spawned) walkOnPatrol = true;
   }
