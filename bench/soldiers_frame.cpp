@@ -1,0 +1,98 @@
+// The soldiers' share of the simulation frame, on the real mission scene
+// loaded headless (logic, physics, crowd and AI; nothing is drawn):
+//   - mission 24 with its 16 targets idle (patrolling, the player far away)
+//     and with all of them hunting the player, who cannot die;
+//   - all 191 targets of the scene switched on and patrolling at once.
+// "allocs/frame" counts heap allocations per frame; the budget in combat is
+// none. Budgets: mission 24 in combat <= 0.5 ms, 191 active <= 4 ms.
+#include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
+
+#include <memory>
+#include <vector>
+
+#include "enemies/AI.h"
+#include "engine/core/Console.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "player/FPSPlayer.h"
+
+using bench::allocations;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+void Run(const char* line) {
+  engine::Console::Execute(line, [](const std::string&) {});
+}
+
+std::unique_ptr<engine::Engine> LoadMission(int level) {
+  auto engine = bench::MissionEngine(level);
+  if (!engine->LoadSceneNow(1)) return nullptr;
+  engine->Frame(kFrame);
+  if (engine::Node* p = engine->activeScene()->FindByName("Player"))
+    if (auto* player = p->GetComponent<FPSPlayer>()) player->invulnerable = true;
+  return engine;
+}
+
+std::vector<AI*> Targets(engine::Scene& scene, int level) {
+  std::vector<AI*> out;
+  engine::Node* group = scene.Find("/LevelManager")->child(level - 1);
+  for (int i = 0; i < group->childCount(); ++i)
+    if (AI* ai = group->child(i)->GetComponent<AI>()) out.push_back(ai);
+  return out;
+}
+
+void Measure(benchmark::State& state, engine::Engine& engine) {
+  const long before = allocations.load();
+  for (auto _ : state) engine.Frame(kFrame);
+  state.counters["allocs/frame"] =
+      benchmark::Counter(double(allocations.load() - before) / double(state.iterations()));
+}
+
+void BM_Mission24Idle(benchmark::State& state) {
+  auto engine = LoadMission(24);
+  if (!engine) return state.SkipWithError("mission scene failed to load");
+  // Far from every target of level 24: they patrol and see no one.
+  Run("teleport 95 0 95");
+  for (int i = 0; i < 120; ++i) engine->Frame(kFrame);
+  Measure(state, *engine);
+}
+BENCHMARK(BM_Mission24Idle);
+
+void BM_Mission24Combat(benchmark::State& state) {
+  auto engine = LoadMission(24);
+  if (!engine) return state.SkipWithError("mission scene failed to load");
+  for (AI* ai : Targets(*engine->activeScene(), 24)) {
+    ai->huntPlayer = true;
+    ai->SpawnNPC();
+  }
+  // Into the steady fight: every target running, turning and shooting.
+  for (int i = 0; i < 600; ++i) engine->Frame(kFrame);
+  Measure(state, *engine);
+}
+BENCHMARK(BM_Mission24Combat);
+
+void BM_AllTargetsPatrolling(benchmark::State& state) {
+  auto engine = LoadMission(24);
+  if (!engine) return state.SkipWithError("mission scene failed to load");
+  engine::Scene& scene = *engine->activeScene();
+  int active = 0;
+  for (int level = 1; level <= 24; ++level)
+    for (AI* ai : Targets(scene, level)) {
+      ai->node().SetActive(true);
+      ++active;
+    }
+  Run("teleport 95 0 95");
+  for (int i = 0; i < 120; ++i) engine->Frame(kFrame);
+  state.counters["targets"] = active;
+  Measure(state, *engine);
+}
+BENCHMARK(BM_AllTargetsPatrolling);
+
+}  // namespace
+
+BENCHMARK_MAIN();
