@@ -13,10 +13,15 @@
 #include <vector>
 
 #include "enemies/AI.h"
+#include "enemies/NPCAttack.h"
 #include "engine/core/Console.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "engine/nav/NavigationSystem.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsScene.h"
+#include "flow/LevelManager.h"
 #include "player/FPSPlayer.h"
 
 using bench::allocations;
@@ -29,7 +34,21 @@ void Run(const char* line) {
   engine::Console::Execute(line, [](const std::string&) {});
 }
 
+// The navigation mesh from the static colliders, as the game sets it up.
+void InstallNavigation() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  engine::RegisterPhysicsModule();
+  engine::Engine::RegisterSceneSystem([](engine::Scene& s) { engine::NavigationSystem::Of(s); });
+  engine::NavigationSystem::SetGeometrySource(
+      [](engine::Scene& s, std::vector<engine::Vec3>& vertices, std::vector<int>& indices) {
+        engine::PhysicsScene::Of(s).GatherStaticGeometry(vertices, indices);
+      });
+}
+
 std::unique_ptr<engine::Engine> LoadMission(int level) {
+  InstallNavigation();
   auto engine = bench::MissionEngine(level);
   if (!engine->LoadSceneNow(1)) return nullptr;
   engine->Frame(kFrame);
@@ -46,11 +65,22 @@ std::vector<AI*> Targets(engine::Scene& scene, int level) {
   return out;
 }
 
-void Measure(benchmark::State& state, engine::Engine& engine) {
+int ShotsFired(const std::vector<AI*>& soldiers) {
+  int shots = 0;
+  for (AI* ai : soldiers)
+    if (NPCAttack* a = ai->attack()) shots += a->shotsTotal;
+  return shots;
+}
+
+// Also reports how many shots the soldiers fired per game second of the
+// measured frames, to show they were really fighting.
+void Measure(benchmark::State& state, engine::Engine& engine, const std::vector<AI*>& soldiers) {
+  const int shotsBefore = ShotsFired(soldiers);
   const long before = allocations.load();
   for (auto _ : state) engine.Frame(kFrame);
   state.counters["allocs/frame"] =
       benchmark::Counter(double(allocations.load() - before) / double(state.iterations()));
+  state.counters["shots/s"] = double(ShotsFired(soldiers) - shotsBefore) / (state.iterations() * kFrame);
 }
 
 void BM_Mission24Idle(benchmark::State& state) {
@@ -59,20 +89,21 @@ void BM_Mission24Idle(benchmark::State& state) {
   // Far from every target of level 24: they patrol and see no one.
   Run("teleport 95 0 95");
   for (int i = 0; i < 120; ++i) engine->Frame(kFrame);
-  Measure(state, *engine);
+  Measure(state, *engine, Targets(*engine->activeScene(), 24));
 }
 BENCHMARK(BM_Mission24Idle);
 
 void BM_Mission24Combat(benchmark::State& state) {
   auto engine = LoadMission(24);
   if (!engine) return state.SkipWithError("mission scene failed to load");
-  for (AI* ai : Targets(*engine->activeScene(), 24)) {
+  const std::vector<AI*> targets = Targets(*engine->activeScene(), 24);
+  for (AI* ai : targets) {
     ai->huntPlayer = true;
     ai->SpawnNPC();
   }
   // Into the steady fight: every target running, turning and shooting.
   for (int i = 0; i < 600; ++i) engine->Frame(kFrame);
-  Measure(state, *engine);
+  Measure(state, *engine, targets);
 }
 BENCHMARK(BM_Mission24Combat);
 
@@ -80,16 +111,20 @@ void BM_AllTargetsPatrolling(benchmark::State& state) {
   auto engine = LoadMission(24);
   if (!engine) return state.SkipWithError("mission scene failed to load");
   engine::Scene& scene = *engine->activeScene();
-  int active = 0;
-  for (int level = 1; level <= 24; ++level)
-    for (AI* ai : Targets(scene, level)) {
-      ai->node().SetActive(true);
-      ++active;
-    }
+  auto* controller = scene.Find("/LevelManager")->GetComponent<LevelManager>();
+  std::vector<AI*> all;
+  // Each level's targets on the first points of their routes, switched on,
+  // as the controller does for the level being played.
+  for (int level = 1; level <= 24; ++level) {
+    if (level != 24) controller->SpawnEnemies(level);
+    for (AI* ai : Targets(scene, level)) all.push_back(ai);
+  }
   Run("teleport 95 0 95");
   for (int i = 0; i < 120; ++i) engine->Frame(kFrame);
-  state.counters["targets"] = active;
-  Measure(state, *engine);
+  int active = 0;
+  for (AI* ai : all) active += ai->state == AIState::Patrol;
+  state.counters["patrolling"] = active;
+  Measure(state, *engine, all);
 }
 BENCHMARK(BM_AllTargetsPatrolling);
 
