@@ -1,5 +1,6 @@
 #pragma once
-// The player as the soldiers perceive and hurt it. Soldiers may not reach
+// The player as the soldiers perceive it (their hits go to the body through
+// the damage call, contracts/DamageHit.h). Soldiers may not reach
 // into the player's or the weapons' classes, so the player's node carries a
 // component implementing this, and the player's weapons report every shot
 // here (ReportShot) so soldiers can hear gunfire.
@@ -34,9 +35,6 @@ class PlayerPresence : public engine::Component {
   // The weapon in hand is a knife-like melee weapon, or it is swinging one now.
   virtual bool meleeStrike() const = 0;
 
-  // Hits by soldiers. attacker is the shooter's node (null for a hit on the
-  // lean collider, which reaches the player without an attacker).
-  virtual void ApplyDamage(float damage, engine::Node* attacker, bool isMeleeAttack) = 0;
   virtual void ActivateBulletTime(float duration) = 0;
   // The capsule the soldiers' colliders should stop colliding with, or null.
   virtual engine::Component* bodyCollider() const = 0;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "contracts/PhysicsLayers.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Reflect.h"
@@ -115,7 +116,7 @@ class AI : public engine::Component, public UsableSoldier {
   float spawnTime = 0;
   bool collisionState = false;
   bool animInit = false, animInitialized = false;
-  engine::LayerMask searchMask{(1u << 0) | (1u << 10) | (1u << 11) | (1u << 13) | (1u << 20)};
+  engine::LayerMask searchMask = PhysicsLayers::kSoldierSight;
   engine::Vec3 upVec{0, 1, 0};
   int animState = 0;         // "AnimState": 0 idle, 1 walk, 2 run, 3 shoot
   int attackTriggers = 0;    // times "Attack" was fired

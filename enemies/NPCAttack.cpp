@@ -2,6 +2,8 @@
 
 #include <glm/geometric.hpp>
 
+#include "contracts/DamageHit.h"
+#include "contracts/PhysicsLayers.h"
 #include "contracts/PlayerPresence.h"
 #include "contracts/ShotEffects.h"
 #include "enemies/AI.h"
@@ -18,10 +20,10 @@
 LONGSHOT_COMPONENT(NPCAttack);
 
 namespace {
-constexpr int kPlayerLayer = 11;
-constexpr int kLeanLayer = 20;
-constexpr int kNpcLayer = 13;
-constexpr int kWorldLayer = 0;
+constexpr int kPlayerLayer = PhysicsLayers::kPlayerBody;
+constexpr int kLeanLayer = PhysicsLayers::kPlayerLean;
+constexpr int kNpcLayer = PhysicsLayers::kSoldiers;
+constexpr int kWorldLayer = PhysicsLayers::kWorld;
 }  // namespace
 
 void NPCAttack::Reflect(engine::FieldVisitor& v) {
@@ -146,7 +148,7 @@ void NPCAttack::FireOneShot() {
     if (h.node->layer != kPlayerLayer && h.node->layer != kLeanLayer && effects)
       effects->ImpactEffects(h.collider, h.point, true, isMeleeAttack, h.normal);
     damageAmt = engine::WorldRandom().Range(damage, 2 * damage);
-    DamageHit(h);
+    DamageStruck(h);
     break;
   }
   PlayShotSound();
@@ -156,17 +158,25 @@ void NPCAttack::FireOneShot() {
   SetEnabled(true);
 }
 
-void NPCAttack::DamageHit(const engine::RaycastHit& hit) {
-  engine::Node& n = *hit.node;
+void NPCAttack::DamageStruck(const engine::RaycastHit& struck) {
+  engine::Node& n = *struck.node;
   AI* ai = ai_.get();
   if (n.layer == kPlayerLayer || n.layer == kLeanLayer) {
     contracts::PlayerPresence* player = ai ? ai->player() : nullptr;
-    if (!player) return;
-    // The lean collider passes the hit on without an attacker.
-    if (n.layer == kPlayerLayer && &n == player->body())
-      player->ApplyDamage(damageAmt, &node(), isMeleeAttack);
-    else if (n.layer == kLeanLayer)
-      player->ApplyDamage(damageAmt, nullptr, false);
+    engine::Node* body = player ? player->body() : nullptr;
+    if (!body) return;
+    DamageHit hit;
+    hit.damage = damageAmt;
+    hit.attackDir = targetDir;
+    hit.attackerPos = node().position();
+    // The lean collider passes the hit on to the body without an attacker.
+    if (n.layer == kPlayerLayer && &n == body) {
+      hit.attacker = &node();
+      hit.isMeleeAttack = isMeleeAttack;
+      SendHit(*body, hit);
+    } else if (n.layer == kLeanLayer) {
+      SendHit(*body, hit);
+    }
   } else if (n.layer == kNpcLayer) {
     const engine::Vec3 from = node().position();
     if (auto* character = n.GetComponent<CharacterDamage>())

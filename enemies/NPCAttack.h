@@ -57,7 +57,7 @@ class NPCAttack : public engine::Component {
  private:
   void FireOneShot();
   engine::Vec3 AimPoint(AI& ai);
-  void DamageHit(const engine::RaycastHit& hit);
+  void DamageStruck(const engine::RaycastHit& struck);
   void PlayShotSound();
 
   engine::Ref<AI> ai_;

@@ -6,7 +6,6 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
-#include "weapons/WeaponBehavior.h"
 
 LONGSHOT_COMPONENT(PlayerPresenceLink);
 
@@ -43,10 +42,6 @@ bool PlayerPresenceLink::meleeStrike() const {
   FPSPlayer* p = player_.get();
   weapon_.Rebind(p ? p->WeaponBehaviorComponent.get() : nullptr);
   return weapon_.meleeSwingDelay.Get() > 0 || weapon_.meleeActive.Get();
-}
-
-void PlayerPresenceLink::ApplyDamage(float damage, engine::Node* attacker, bool isMeleeAttack) {
-  if (FPSPlayer* p = player_.get()) p->ApplyDamage(damage, attacker, isMeleeAttack);
 }
 
 void PlayerPresenceLink::ActivateBulletTime(float duration) {

@@ -1,7 +1,7 @@
 #pragma once
 // The player's side of the soldiers' view of it (contracts/PlayerPresence.h):
 // posture, lean, fall and weapon state read from the walker, the hub and the
-// weapon in hand, and the soldiers' hits passed to FPSPlayer.ApplyDamage.
+// weapon in hand.
 // Sits on the player's body node beside FPSPlayer.
 #include "contracts/PlayerPresence.h"
 #include "engine/core/Ref.h"
@@ -26,7 +26,6 @@ class PlayerPresenceLink : public contracts::PlayerPresence {
   float dropTime() const override;
   bool dead() const override;
   bool meleeStrike() const override;
-  void ApplyDamage(float damage, engine::Node* attacker, bool isMeleeAttack) override;
   void ActivateBulletTime(float duration) override;
   engine::Component* bodyCollider() const override;
   contracts::ShotEffects* shotEffects() const override;

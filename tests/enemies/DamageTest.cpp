@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "enemies/LocationDamage.h"
-#include "flow/LevelManager.h"
+#include "contracts/HeadshotTally.h"
 #include "tests/enemies/SoldierWorld.h"
 
 using namespace soldiertest;
@@ -82,6 +82,32 @@ TEST(Damage, KillRaisesOnDieOnceAndStopsTheSoldier) {
   EXPECT_LT(d.ai->node().up().y, 0.2f) << "it fell over";
 }
 
+// A knife-like weapon in hand: what the player reads of it by field name.
+struct Knife : engine::Component {
+  LONGSHOT_COMPONENT_TYPE(Knife)
+ public:
+  float meleeSwingDelay = 0.3f;
+  void Reflect(engine::FieldVisitor& v) override { v.Field("meleeSwingDelay", meleeSwingDelay); }
+};
+
+TEST(Damage, KnifeFromTheBlindSpotRemovesThirtyTwoTimesTheDamage) {
+  DamageWorld d("\"standWatch\": true", {0, 0, -1.5f});
+  d.w.Seconds(2);
+  ASSERT_TRUE(d.ai->playerIsBehind);
+  d.body->hitPoints = 1000;
+  engine::Node* player = &d.w.PlayerBody();
+  // Without a melee weapon a hit from behind is a plain hit.
+  d.body->ApplyDamage(20, {0, 0, 1}, player->position(), player, true, false, nullptr, 0);
+  EXPECT_FLOAT_EQ(d.body->hitPoints, 980);
+  d.w.player->WeaponBehaviorComponent = player->AddComponent<Knife>();
+  ASSERT_TRUE(d.w.presence->meleeStrike());
+  d.body->ApplyDamage(20, {0, 0, 1}, player->position(), player, true, false, nullptr, 0);
+  EXPECT_FLOAT_EQ(d.body->hitPoints, 980 - 640);
+  // A hit that kills sets the hit points to exactly 0, with no factor.
+  d.body->ApplyDamage(400, {0, 0, 1}, player->position(), player, true, false, nullptr, 0);
+  EXPECT_EQ(d.body->hitPoints, 0);
+}
+
 struct HeadshotCase {
   const char* name;
   const char* zone;
@@ -96,16 +122,16 @@ class HeadshotTest : public ::testing::TestWithParam<HeadshotCase> {};
 TEST_P(HeadshotTest, CountsThePlayersKillingHitOnTheHeadFromUnderFifteenMetres) {
   const HeadshotCase& c = GetParam();
   DamageWorld d;
-  LevelManager::headshotsCounter = 0;
+  HeadshotTally::headshotsCounter = 0;
   LocationDamage* zone = d.Zone(c.zone);
   ASSERT_TRUE(zone);
   const Vec3 from = zone->node().position() + Vec3(0, 0, c.fromMetres);
   zone->ApplyDamage(30, {0, 0, -1}, from, &d.w.PlayerBody(), c.isPlayer, c.isExplosion);
   const float expectedLeft = 100 - 30 * (c.isPlayer ? zone->damageMultiplier : 1);
   EXPECT_FLOAT_EQ(d.body->hitPoints, expectedLeft > 0 ? expectedLeft : 0);
-  EXPECT_EQ(LevelManager::headshotsCounter, c.headshots);
+  EXPECT_EQ(HeadshotTally::headshotsCounter, c.headshots);
   EXPECT_EQ(d.counter->deaths, expectedLeft > 0 ? 0 : 1);
-  LevelManager::headshotsCounter = 0;
+  HeadshotTally::headshotsCounter = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, HeadshotTest,
