@@ -114,6 +114,8 @@ void GameApp::SetupWorldSystems(const std::filesystem::path& dataDir) {
   }
   // Built navmeshes are cached beside the saved game, keyed by the geometry.
   engine::NavigationSystem::SetCacheDirectory(dataDir / "navcache");
+  // The mission's mesh is baked when the project is built and ships here.
+  engine::NavigationSystem::SetShippedDirectory(cmd_.contentDir / "navmesh");
 }
 
 void GameApp::SetupAudio() {

@@ -103,6 +103,22 @@ std::filesystem::path NavMesh::CacheFile(const std::filesystem::path& cacheDir, 
   return cacheDir / ("navmesh-" + Hex(key) + ".bin");
 }
 
+NavMesh NavMesh::LoadShipped(const NavGeometry& geometry, const NavMeshBuildSettings& settings,
+                             const std::filesystem::path& dir) {
+  const std::uint64_t key = CacheKey(geometry, settings);
+  const std::filesystem::path file = CacheFile(dir, key);
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return NavMesh();
+  std::vector<std::uint8_t> bytes;
+  std::string why = "unreadable";
+  if (ReadFile(file, bytes)) {
+    NavMesh loaded = Deserialize(bytes, key, settings, &why);
+    if (loaded.valid()) return loaded;
+  }
+  Log::Warning("NavMesh: shipped mesh " + file.string() + " is damaged (" + why + "); building instead");
+  return NavMesh();
+}
+
 NavMesh NavMesh::LoadOrBuild(const NavGeometry& geometry, const NavMeshBuildSettings& settings,
                              const std::filesystem::path& cacheDir, NavCacheOutcome* outcome) {
   const std::uint64_t key = CacheKey(geometry, settings);

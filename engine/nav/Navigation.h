@@ -113,6 +113,10 @@ class NavMesh {
   static NavMesh LoadOrBuild(const NavGeometry& geometry, const NavMeshBuildSettings& settings,
                              const std::filesystem::path& cacheDir,
                              NavCacheOutcome* outcome = nullptr);
+  // The mesh shipped with the content for this geometry: <dir>/navmesh-<key>.bin
+  // when present and sound. Never writes; an invalid mesh when there is none.
+  static NavMesh LoadShipped(const NavGeometry& geometry, const NavMeshBuildSettings& settings,
+                             const std::filesystem::path& dir);
   static std::uint64_t CacheKey(const NavGeometry& geometry, const NavMeshBuildSettings& settings);
   static std::filesystem::path CacheFile(const std::filesystem::path& cacheDir, std::uint64_t key);
 

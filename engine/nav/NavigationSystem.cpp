@@ -16,6 +16,11 @@ std::filesystem::path& CacheDir() {
   return dir;
 }
 
+std::filesystem::path& ShippedDir() {
+  static std::filesystem::path dir;
+  return dir;
+}
+
 NavigationSystem::GeometrySource& Source() {
   static NavigationSystem::GeometrySource source;
   return source;
@@ -40,6 +45,8 @@ NavigationSystem& NavigationSystem::Of(Scene& scene) {
 
 void NavigationSystem::SetCacheDirectory(std::filesystem::path dir) { CacheDir() = std::move(dir); }
 const std::filesystem::path& NavigationSystem::cacheDirectory() { return CacheDir(); }
+void NavigationSystem::SetShippedDirectory(std::filesystem::path dir) { ShippedDir() = std::move(dir); }
+const std::filesystem::path& NavigationSystem::shippedDirectory() { return ShippedDir(); }
 void NavigationSystem::SetGeometrySource(GeometrySource source) { Source() = std::move(source); }
 
 void NavigationSystem::OnSceneStarted() { BuildFromSource(); }
@@ -60,8 +67,15 @@ bool NavigationSystem::Build(const std::vector<Vec3>& vertices, const std::vecto
 bool NavigationSystem::Build(const NavGeometry& geometry) {
   const auto start = std::chrono::steady_clock::now();
   NavCacheOutcome outcome = NavCacheOutcome::Built;
-  NavMesh mesh = CacheDir().empty() ? NavMesh::Build(geometry, buildSettings)
-                                    : NavMesh::LoadOrBuild(geometry, buildSettings, CacheDir(), &outcome);
+  NavMesh mesh;
+  bool shipped = false;
+  if (!ShippedDir().empty()) {
+    mesh = NavMesh::LoadShipped(geometry, buildSettings, ShippedDir());
+    shipped = mesh.valid();
+  }
+  if (!shipped)
+    mesh = CacheDir().empty() ? NavMesh::Build(geometry, buildSettings)
+                              : NavMesh::LoadOrBuild(geometry, buildSettings, CacheDir(), &outcome);
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   if (!mesh.valid()) {
     Log::Error("Navigation: no navigation mesh from " + std::to_string(geometry.indices.size() / 3) +
@@ -69,7 +83,10 @@ bool NavigationSystem::Build(const NavGeometry& geometry) {
   } else {
     char line[160];
     std::snprintf(line, sizeof line, "Navigation: mesh %s in %.1f ms (%d polygons, %d tiles)",
-                  outcome == NavCacheOutcome::Loaded ? "loaded from cache" : "built", ms, mesh.polygonCount(),
+                  shipped ? "loaded from the content"
+                  : outcome == NavCacheOutcome::Loaded ? "loaded from cache"
+                                                       : "built",
+                  ms, mesh.polygonCount(),
                   mesh.tileCount());
     Log::Info(line);
   }

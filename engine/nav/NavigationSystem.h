@@ -37,6 +37,11 @@ class NavigationSystem : public SceneSystem {
   // no cache and builds each time.
   static void SetCacheDirectory(std::filesystem::path dir);
   static const std::filesystem::path& cacheDirectory();
+  // Where meshes built with the project ship (content/navmesh): a scene whose
+  // geometry matches one loads it before the cache is looked at; an edited
+  // level misses and builds as before.
+  static void SetShippedDirectory(std::filesystem::path dir);
+  static const std::filesystem::path& shippedDirectory();
   // Fills world-space triangles (three indices each) with a scene's static
   // geometry. When set, every scene's system builds from it as the scene
   // starts (or at once, when the system is added to a running scene).

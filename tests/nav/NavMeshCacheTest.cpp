@@ -139,3 +139,34 @@ TEST_F(NavMeshCache, UnwritableDirectoryStillGivesAMesh) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mesh shipped with the content is loaded as it is and never written; a
+// geometry it was not built from misses it, and a damaged one costs a warning.
+TEST_F(NavMeshCache, ShippedMeshLoadsOnlyForItsGeometryAndIsNeverWritten) {
+  EXPECT_FALSE(NavMesh::LoadShipped(soup.View(), settings, dir.path).valid()) << "nothing shipped yet";
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+
+  NavMesh built = NavMesh::Build(soup.View(), settings);
+  ASSERT_TRUE(built.valid());
+  const std::vector<std::uint8_t> bytes = built.Serialize();
+  WriteAll(File(), std::vector<char>(bytes.begin(), bytes.end()));
+  NavMesh shipped = NavMesh::LoadShipped(soup.View(), settings, dir.path);
+  ASSERT_TRUE(shipped.valid());
+  EXPECT_EQ(shipped.Serialize(), bytes);
+
+  navtest::Soup moved = soup;
+  moved.vertices[5].y += 0.01f;
+  EXPECT_FALSE(NavMesh::LoadShipped(moved.View(), settings, dir.path).valid());
+
+  std::vector<char> damaged(bytes.begin(), bytes.end());
+  damaged.resize(damaged.size() / 2);
+  WriteAll(File(), damaged);
+  navtest::LogCapture log;
+  EXPECT_FALSE(NavMesh::LoadShipped(soup.View(), settings, dir.path).valid());
+  EXPECT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(ReadAll(File()), damaged) << "the shipped file is left alone";
+}
+
+}  // namespace
