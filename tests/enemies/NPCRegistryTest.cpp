@@ -38,8 +38,12 @@ TEST_P(ProposalTest, ChoosesNearestHostile) {
   const engine::Node* t = asker->target.get();
   const std::string got = !t ? "none" : t == &w.PlayerBody() ? "player" : "enemy";
   EXPECT_EQ(got, c.expected);
-  if (got == "player") EXPECT_NEAR(asker->targetEyeHeight, 0.25f * w.presence->capsuleHeight(), 1e-4f);
-  if (got == "enemy") EXPECT_EQ(asker->TargetAIComponent.get(), w.Ai("Enemy"));
+  if (got == "player") {
+    EXPECT_NEAR(asker->targetEyeHeight, 0.25f * w.presence->capsuleHeight(), 1e-4f);
+  }
+  if (got == "enemy") {
+    EXPECT_EQ(asker->TargetAIComponent.get(), w.Ai("Enemy"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

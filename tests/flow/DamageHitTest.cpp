@@ -62,7 +62,7 @@ TEST(DamageHit, ReachesThePlayerAndBothKindsOfSoldierReceiver) {
   playerShot.damage = 1000;
   playerShot.attackerPos = head->node().position();
   EXPECT_TRUE(SendHit(head->node(), playerShot));
-  EXPECT_TRUE(head->owner()->dead());
+  EXPECT_TRUE(head->owner()->isDead());
   EXPECT_EQ(LevelManager::headshotsCounter, 1);
   w.Frames(1);
   EXPECT_EQ(w.Text("/HUD/Targets"), "1/3");
