@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "contracts/ShotEffects.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -20,7 +21,7 @@ struct RaycastHit;
 class PlayerWeapons;
 class WeaponBehavior;
 
-class WeaponEffects : public engine::Component {
+class WeaponEffects : public engine::Component, public contracts::ShotEffects {
   LONGSHOT_COMPONENT_TYPE(WeaponEffects)
  public:
   engine::Ref<PlayerWeapons> PlayerWeaponsComponent;
@@ -45,10 +46,10 @@ class WeaponEffects : public engine::Component {
   void Start() override;
 
   void ImpactEffects(engine::Collider* hitcol, const engine::Vec3& hitPoint, bool NpcAttack, bool meleeAttack,
-                     const engine::Vec3& rayNormal);
+                     const engine::Vec3& rayNormal) override;
   void BulletMarks(const engine::RaycastHit& hit, bool meleeAttack);
   void BulletTracers(const engine::Vec3& direction, const engine::Vec3& position, float tracerDist,
-                     float tracerDistSwim, bool isPlayer);
+                     float tracerDistSwim, bool isPlayer) override;
   void ExplosionEffect(const engine::Vec3& position);
 
   // Marks placed since start (also those that took over a copy in use).

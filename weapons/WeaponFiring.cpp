@@ -4,6 +4,8 @@
 
 #include <glm/geometric.hpp>
 
+#include "contracts/PlayerPresence.h"
+
 #include "engine/audio/AudioServices.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
@@ -306,6 +308,9 @@ void WeaponBehavior::TakeShot(float now) {
     if (spawnShell) SpawnShell();
   }
   shootStartTime = now;
+  // Soldiers within earshot hear every shot that is not silenced.
+  if (FPSPlayer* p = player_.get())
+    if (auto* presence = p->node().GetComponent<contracts::PlayerPresence>()) presence->ReportShot(now, silentShots);
   shooting = true;
   doReleaseFire = false;
   if (semiAuto) semiState = true;
