@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "contracts/PhysicsLayers.h"
+#include "contracts/UsableSoldier.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Reflect.h"
