@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "contracts/HeldWeapon.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -208,27 +207,9 @@ void FPSRigidBodyWalker::Start() {
 // ---------------------------------------------------------------------------
 // Geometry helpers
 
-engine::Vec3 FPSRigidBodyWalker::CapsuleBase() const {
-  const float bottom = node().position().y - capsuleHeight() * 0.5f;
-  engine::Vec3 p = node().position();
-  p.y = bottom + capsuleCheckRadius + 0.1f;
-  return p;
-}
 
-engine::Vec3 FPSRigidBodyWalker::CapsuleTop(float height) const {
-  return CapsuleBase() + kUp * (height - 0.1f - 2 * capsuleCheckRadius);
-}
 
-bool FPSRigidBodyWalker::RoomToStand(bool fromBase) const {
-  const engine::Vec3 from = fromBase ? CapsuleBase() : node().position() + kUp * 0.75f;
-  return !PlayerPhysics::CheckCapsule(scene(), from, CapsuleTop(standingCapsuleheight), capsuleCheckRadius * 0.9f,
-                                      clipMask);
-}
 
-bool FPSRigidBodyWalker::RoomToCrouch() const {
-  return !PlayerPhysics::CheckCapsule(scene(), CapsuleBase(), CapsuleTop(crouchingCapsuleHeight), capsuleCheckRadius,
-                                      clipMask);
-}
 
 engine::Vec3 FPSRigidBodyWalker::MoveDirection() const {
   const float mx = input_ ? input_->moveX : 0, my = input_ ? input_->moveY : 0;
@@ -242,11 +223,6 @@ void FPSRigidBodyWalker::PlayAtCamera(const std::string& clip, float volume) {
   PlayClipAt(clip, cam->position(), volume, 0, 1, 1, 500);
 }
 
-void FPSRigidBodyWalker::StandUp(float damp) {
-  crouched = false;
-  prone = false;
-  camDampSpeed = damp;
-}
 
 // ---------------------------------------------------------------------------
 // Per frame
@@ -256,8 +232,8 @@ void FPSRigidBodyWalker::Update() {
   const float now = Now();
   capsuleCheckRadius = capsuleRadius() * 0.9f;
   FaceView();
-  if (allowCrouch) UpdateCrouch(now);
-  if (allowProne) UpdateProne(now);
+  if (allowCrouch) stance_.UpdateCrouch(now);
+  if (allowProne) stance_.UpdateProne(now);
   engine::Node* cam = cameraControl_ ? &cameraControl_->node() : nullptr;
   const float camAbove = cam ? cam->position().y - node().position().y : midPos;
   if (camAbove > 0.95f * standingCamHeight) {
@@ -280,63 +256,7 @@ void FPSRigidBodyWalker::FaceView() {
   node().SetRotation(engine::EulerDegrees({0, yaw, 0}));
 }
 
-void FPSRigidBodyWalker::UpdateCrouch(float now) {
-  const bool hold = input_ && input_->crouchHold;
-  if (hold && !swimming && !climbing) {
-    if (!crouchState && now > lastCrouchTime + crouchDelay) {
-      crouchState = true;
-      if (!crouched && crouchRisen) {
-        if (!prone) {
-          crouched = true;
-          camDampSpeed = 0.1f;
-          lastCrouchTime = lastProneTime = now;
-          sprintActive = false;
-        } else if (RoomToCrouch()) {
-          crouched = true;
-          prone = false;
-          crouchRisen = false;
-          camDampSpeed = 0.15f;
-          lastCrouchTime = lastProneTime = now;
-          sprintActive = false;
-        }
-      } else if (RoomToStand(false)) {
-        StandUp(0.2f);
-        lastCrouchTime = now;
-      }
-    }
-  } else if (!hold) {
-    crouchState = false;
-    if ((canRun || climbing || swimming) && crouched && RoomToStand(false)) StandUp(0.2f);
-  }
-}
 
-void FPSRigidBodyWalker::UpdateProne(float now) {
-  const bool hold = input_ && input_->proneHold;
-  if (hold && grounded && !swimming && !climbing) {
-    if (!proneState && now > lastProneTime + proneDelay) {
-      if (!prone) {
-        prone = true;
-        crouched = false;
-        sprintActive = false;
-        canRun = false;
-        camDampSpeed = 0.1f;
-      } else if (RoomToStand(true)) {
-        StandUp(0.2f);
-      }
-      lastProneTime = lastCrouchTime = now;
-      proneRisen = false;
-      proneState = true;
-      crouchRisen = false;
-    }
-  } else if (!hold) {
-    proneState = false;
-    if ((canRun || climbing || swimming) && prone && RoomToStand(true)) StandUp(0.2f);
-  }
-  if (input_ && input_->jumpHold && (crouched || prone) && RoomToStand(true)) {
-    StandUp(0.2f);
-    lastProneTime = lastCrouchTime = landStartTime = now;
-  }
-}
 
 void FPSRigidBodyWalker::UpdateFriction() {
   if (!lowerMoveFriction || !capsule_) return;
@@ -420,12 +340,12 @@ void FPSRigidBodyWalker::FixedUpdate() {
   UpdateWeaponHiding();
   if (!grounded) UpdateAirborne(now);
   else UpdateGrounded(now);
-  if (allowSprinting) UpdateSprint(now, step);
+  if (allowSprinting) sprint_.UpdateSprint(now, step);
   UpdateSpeeds(step);
-  UpdateCapsuleHeight(step);
-  UpdateLean(step);
-  if (!jumping) UpdateLadderAndWater();
-  if (player_ && !player_->invulnerable) UpdateDrowning(now);
+  stance_.UpdateCapsuleHeight(step);
+  stance_.UpdateLean(step);
+  if (!jumping) water_.UpdateLadderAndWater();
+  if (player_ && !player_->invulnerable) water_.UpdateDrowning(now);
   TestGround(now);
   // Land on the step that found the ground, so the frame's jump rules see
   // this landing's time and not the last one's.
@@ -570,74 +490,6 @@ void FPSRigidBodyWalker::TryStepUp(float now) {
   }
 }
 
-void FPSRigidBodyWalker::UpdateSprint(float now, float step) {
-  const bool sprintHold = input_ && input_->sprintHold;
-  const bool fireHold = input_ && input_->fireHold;
-  const bool zoomHold = input_ && input_->zoomHold;
-  const float moveY = input_ ? input_->moveY : 0;
-  const float scale = engine::Time().timeScale;
-  const bool moveInput = inputY != 0 || (!forwardSprintOnly && inputX != 0);
-  if (moveInput) {
-    if (sprintHold) {
-      if (!sprintStartState) {
-        sprintStart = now;
-        sprintStartState = true;
-        sprintEndState = false;
-        sprintActive = !sprintActive;
-      }
-    } else if (!sprintEndState) {
-      sprintEnd = now;
-      sprintEndState = true;
-      sprintStartState = false;
-      if (sprintEnd - sprintStart > sprintDelay * scale) sprintActive = false;
-    }
-  } else if (!sprintHold) {
-    sprintActive = false;
-  }
-
-  const bool zoomed = player_ && player_->zoomed;
-  bool cancel = (canRun && fireHold) || (canRun && zoomHold && weapon_.canZoom.Get()) || (zoomed && fireHold) ||
-                (jumping && jumpCancelsSprint) || swimming || climbing || weapon_.meleeActive.Get() ||
-                (limitedSprint && staminaForSprintAmt <= 0);
-  if (forwardSprintOnly && ((inputY <= 0 && inputX != 0) || moveY <= 0 || inputY < 0)) cancel = true;
-  if (cancel) {
-    sprintActive = false;
-    cancelSprint = true;
-  } else if (canRun && input_ && input_->reloadPress && !sprintReload) {
-    // Running gives way to a reload the weapon starts; it is asked once
-    // more after the run ends.
-    if (auto* held = dynamic_cast<HeldWeapon*>(weapon_.target()); held && held->CheckForReload()) {
-      sprintActive = false;
-      cancelSprint = true;
-      held->CheckForReload();
-    }
-  }
-  if (limitedSprint && staminaForSprintAmt <= 0 && !staminaDepleted) {
-    if (player_ && catchBreathSound) PlayAtCamera(player_->catchBreath, 1);
-    staminaDepleted = true;
-  }
-  if (!canRun && !zoomHold) cancelSprint = false;
-
-  const bool forward = forwardSprintOnly ? inputY > 0 : moveInput;
-  if (sprintActive && !crouched && forward && !prone && !cancelSprint && grounded) {
-    canRun = true;
-    if (player_) player_->zoomed = false;
-    sprintStopState = true;
-    if (staminaForSprintAmt > 0) staminaForSprintAmt -= step;
-  } else {
-    canRun = false;
-    if (sprintStopState) {
-      sprintStopTime = now;
-      sprintStopState = false;
-    }
-    if (!sprintRegenWait || !staminaDepleted) {
-      staminaForSprintAmt = std::min(staminaForSprint, staminaForSprintAmt + step);
-    } else if (now > sprintStopTime + sprintRegenTime) {
-      staminaForSprintAmt = staminaForSprint;
-      staminaDepleted = false;
-    }
-  }
-}
 
 void FPSRigidBodyWalker::UpdateSpeeds(float step) {
   if (canRun) {
@@ -653,96 +505,9 @@ void FPSRigidBodyWalker::UpdateSpeeds(float step) {
   speedAmtX = MoveTowards(speedAmtX, (inputX != 0 && inputY == 0) ? strafeSpeedPercentage : 1, step);
 }
 
-void FPSRigidBodyWalker::UpdateCapsuleHeight(float step) {
-  if (engine::Time().time - sceneStartTime_ < 0.5) return;
-  const float f = playerHeightMod / 2.24f + 1;
-  const bool thirdPerson = cameraControl_ && cameraControl_->thirdPersonActive;
-  float& h = capsule_->height;
-  if (prone || Dead()) {
-    midPos = proneCamHeight;
-    h = crouchingCapsuleHeight / 1.15f;
-  } else if (!crouched) {
-    midPos = standingCamHeight;
-    h = std::min(standingCapsuleheight, h + f * (thirdPerson ? 2.0f : 0.9f) * 4 * step);
-  } else {
-    midPos = crouchingCamHeight;
-    h = std::max(crouchingCapsuleHeight, h - f * 4 * step);
-  }
-}
 
-void FPSRigidBodyWalker::UpdateLean(float step) {
-  if (!allowLeaning) {
-    leanAmt = 0;
-    if (leanCol_) leanCol_->SetEnabled(false);
-    return;
-  }
-  const bool left = input_ && input_->leanLeftHold;
-  const bool right = input_ && input_->leanRightHold;
-  const bool canLean = engine::Time().time - sceneStartTime_ > 0.5 && leanDistance > 0 && !Dead() && !canRun &&
-                       !prone && grounded;
-  leanAmt = 0;
-  if (canLean && left != right) {
-    const float r = capsuleCheckRadius;
-    const float factor = crouched ? crouchLeanAmt : standLeanAmt;
-    const engine::Vec3 origin = node().position();
-    const engine::Vec3 from = crouched ? origin : origin + kUp * r;
-    const engine::Vec3 to = origin + kUp * (capsuleHeight() * 0.5f - r);
-    const engine::Vec3 side = node().right() * (left ? -1.0f : 1.0f);
-    if (!PlayerPhysics::CapsuleCast(scene(), from, to, 0.8f * r, side, leanDistance * factor, clipMask))
-      leanAmt = (left ? -1.0f : 1.0f) * leanDistance * factor;
-  }
-  if (sphereCol_) sphereCol_->center.x = leanAmt;
-  leanPos = damping::SmoothDamp(leanPos, leanAmt, leanVel, 0.1f, step);
-  if (leanCol_) {
-    leanCol_->SetEnabled(std::fabs(leanAmt) > 0.1f);
-    leanCol_->height = crouched ? 0.75f : 1.5f;
-    if (leanObj) leanObj->SetLocalPosition({leanPos, crouched ? 0.0f : 0.4f, 0});
-  }
-}
 
-void FPSRigidBodyWalker::UpdateLadderAndWater() {
-  const float moveY = input_ ? input_->moveY : 0;
-  if (!climbing && !swimming) return;
-  const float pitch = LookPitch();
-  float vertical = 0;
-  if (moveY > 0.1f) {
-    if (climbing) {
-      verticalSpeedAmt = std::clamp(climbSpeed * 0.25f * (pitch / 48) + 0.2f, -climbSpeed, climbSpeed);
-      return;  // the ladder's vertical speed goes in with the movement impulse
-    }
-    if (!belowWater) {
-      vertical = pitch < -55 ? 1 - swimSpeed * std::fabs(pitch / 48) : 0;
-    } else {
-      vertical = swimSpeed * (pitch / 48) + 1;
-      if (pitch <= -15 && PlayerPhysics::CapsuleCast(scene(), p1_, p2_, capsuleCheckRadius, -kUp, capsuleCastHeight,
-                                                     clipMask))
-        vertical = 0;
-    }
-  }
-  if (climbing) return;
-  engine::Vec3 v = body_->velocity();
-  v.y = vertical;
-  body_->SetVelocity(v);
-}
 
-void FPSRigidBodyWalker::UpdateDrowning(float now) {
-  if (holdingBreath) {
-    if (now > diveStartTime + holdBreathDuration / 1.5f) drowning = true;
-    if (now > diveStartTime + holdBreathDuration) {
-      if (!drownDamageStarted_ || now > lastDrownDamageTime_ + 1.75f) {
-        drownDamageStarted_ = true;
-        lastDrownDamageTime_ = now;
-        if (player_) player_->ApplyDamage(drownDamage, nullptr, false);
-      }
-    }
-  } else {
-    drownDamageStarted_ = false;
-    if (drowning) {
-      if (player_) PlayAtCamera(player_->gasp, 0.75f);
-      drowning = false;
-    }
-  }
-}
 
 void FPSRigidBodyWalker::SetLandClip(const std::string& tag) {
   const std::string* clip = &dirtLand;
@@ -804,17 +569,10 @@ void FPSRigidBodyWalker::ApplyMovement() {
   // On a ladder gravity is off, so the climb speed is the body's vertical
   // speed itself: the change brings it there (and to rest without input)
   // rather than adding the speed again on every step.
-  if (climbing) change.y = LadderClimbSpeed() - body_->velocity().y;
+  if (climbing) change.y = water_.LadderClimbSpeed() - body_->velocity().y;
   body_->AddForce(change, engine::ForceMode::VelocityChange);
 }
 
-float FPSRigidBodyWalker::LadderClimbSpeed() const {
-  const float moveY = input_ ? input_->moveY : 0;
-  if (moveY > 0.1f) return verticalSpeedAmt;
-  if (input_ && input_->jumpHold) return 0.75f * climbSpeed;
-  if (input_ && input_->crouchHold) return -0.75f * climbSpeed;
-  return 0;
-}
 
 void FPSRigidBodyWalker::ApplyGravity(float now, float step) {
   const engine::Vec3 g = PlayerPhysics::Gravity(scene());
@@ -830,31 +588,7 @@ void FPSRigidBodyWalker::ApplyGravity(float now, float step) {
     if (!(crouched || prone) || !grounded) body_->AddForce(g, engine::ForceMode::Acceleration);
     return;
   }
-  body_->useGravity = false;
-  const bool jumpHold = input_ && input_->jumpHold;
-  const bool crouchHold = input_ && input_->crouchHold;
-  auto applyVertical = [&] {
-    float target = -0.2f;
-    if (jumpHold && belowWater) {
-      target = 3;
-      if (holdingBreath) canWaterJump = false;
-    } else if (crouchHold) {
-      target = -3;
-    }
-    if (!belowWater && !crouchHold) swimmingVerticalSpeed = 0;
-    else swimmingVerticalSpeed = MoveTowards(swimmingVerticalSpeed, target, 4 * step);
-    if (!jumpHold) canWaterJump = true;
-    // On top of the vertical speed the swim stroke gave this step (looking
-    // up or down while swimming forward rises or dives).
-    body_->AddForce(kUp * swimmingVerticalSpeed, engine::ForceMode::VelocityChange);
-  };
-  if (now > swimStartTime + 0.2f) {
-    applyVertical();
-  } else if (now < landStartTime + 0.3f &&
-             !PlayerPhysics::CapsuleCast(scene(), p1_, p2_, capsuleCheckRadius * 0.9f, -kUp, capsuleCastHeight,
-                                         clipMask)) {
-    applyVertical();
-  }
+  water_.ApplySwimming(now, step);
 }
 
 void FPSRigidBodyWalker::CarryWithPlatform(float step) {

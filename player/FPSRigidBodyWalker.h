@@ -18,6 +18,9 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/Ref.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "player/WalkerSprint.h"
+#include "player/WalkerStance.h"
+#include "player/WalkerSwimAndClimb.h"
 #include "player/WeaponView.h"
 
 namespace engine {
@@ -167,10 +170,11 @@ class FPSRigidBodyWalker : public engine::Component {
   float capsuleRadius() const;
 
  private:
+  friend class WalkerStance;
+  friend class WalkerSprint;
+  friend class WalkerSwimAndClimb;
   // per frame
   void FaceView();
-  void UpdateCrouch(float now);
-  void UpdateProne(float now);
   void UpdateFriction();
   void UpdateJumpAndLanding(float now);
   // per physics step
@@ -180,23 +184,11 @@ class FPSRigidBodyWalker : public engine::Component {
   void UpdateGrounded(float now);
   void Land(float now);
   void TryStepUp(float now);
-  void UpdateSprint(float now, float step);
   void UpdateSpeeds(float step);
-  void UpdateCapsuleHeight(float step);
-  void UpdateLean(float step);
-  void UpdateLadderAndWater();
-  void UpdateDrowning(float now);
   void TestGround(float now);
   void TestSlope();
   void ApplyMovement();
-  float LadderClimbSpeed() const;
   void ApplyGravity(float now, float step);
-  // clearance
-  bool RoomToStand(bool fromBase) const;
-  bool RoomToCrouch() const;
-  engine::Vec3 CapsuleBase() const;
-  engine::Vec3 CapsuleTop(float height) const;
-  void StandUp(float damp);
   engine::Vec3 MoveDirection() const;
   float LookPitch() const;
   void PlayAtCamera(const std::string& clip, float volume);
@@ -222,4 +214,9 @@ class FPSRigidBodyWalker : public engine::Component {
   engine::Vec3 lastPlatformPos_{0};
   engine::Vec3 platformVelocity_{0};
   bool platformTracked_ = false;
+  // The walker's jobs besides the movement core, each acting on the fields
+  // above.
+  WalkerStance stance_{*this};
+  WalkerSprint sprint_{*this};
+  WalkerSwimAndClimb water_{*this};
 };

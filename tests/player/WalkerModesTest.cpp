@@ -7,6 +7,7 @@
 #include "PlayerWorld.h"
 #include "contracts/HeldWeapon.h"
 #include "engine/core/ComponentRegistry.h"
+#include "tests/support/LogCapture.h"
 
 using playertest::PlayerWorld;
 
@@ -119,6 +120,31 @@ TEST(Sprint, AReloadTheWeaponStartsEndsTheRunAndTheWeaponIsAskedTwice) {
   EXPECT_FALSE(w.walker->sprintActive);
   w.Seconds(0.5f);
   EXPECT_FALSE(w.walker->canRun) << "the held sprint button does not start the run again";
+}
+
+TEST(Walker, StanceAndRunChangesAreLoggedOncePerChange) {
+  testsupport::LogCapture log;
+  PlayerWorld w;
+  w.Settle();
+  for (bool crouched : {true, false}) {
+    w.input.Hold("Crouch");
+    w.Seconds(0.2f);
+    w.input.Release("Crouch");
+    w.Seconds(1.0f);
+    ASSERT_EQ(w.walker->crouched, crouched);
+  }
+  EXPECT_EQ(log.Count("FPSRigidBodyWalker: standing -> crouched"), 1);
+  EXPECT_EQ(log.Count("FPSRigidBodyWalker: crouched -> standing"), 1);
+
+  w.input.Hold("Forward");
+  w.input.Hold("Sprint");
+  w.Seconds(0.5f);
+  ASSERT_TRUE(w.walker->canRun);
+  w.input.Release("Sprint");
+  w.input.Release("Forward");
+  w.Seconds(0.5f);
+  EXPECT_EQ(log.Count("-> running at"), 1);
+  EXPECT_EQ(log.Count("running -> walking"), 1);
 }
 
 }  // namespace
