@@ -59,7 +59,7 @@ struct LoadFailure {
 // and about two hundred prefab instances, nested a handful deep), so that a
 // broken or hostile file fails fast with a message instead of eating the
 // machine or the stack.
-constexpr std::uintmax_t kMaxFileBytes = 32u << 20;
+constexpr std::uintmax_t kMaxFileBytes = 2u << 20;
 constexpr int kMaxNodes = 100000;
 constexpr int kMaxInstantiations = 10000;
 constexpr int kMaxNodeDepth = 128;

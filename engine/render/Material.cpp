@@ -1,5 +1,7 @@
 #include "engine/render/Material.h"
 
+#include <cfloat>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -10,6 +12,11 @@
 namespace engine {
 
 namespace {
+// A number a float holds: larger ones would arrive as infinity.
+bool FitsFloat(const nlohmann::json& v) {
+  return v.is_number() && std::isfinite(v.get<double>()) && std::fabs(v.get<double>()) <= FLT_MAX;
+}
+
 bool ReadColor(const nlohmann::json& j, Color& out) {
   if (j.is_string()) {
     auto c = ParseColor(j.get<std::string>());
@@ -19,7 +26,7 @@ bool ReadColor(const nlohmann::json& j, Color& out) {
   }
   if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
     for (auto& e : j)
-      if (!e.is_number()) return false;
+      if (!e.is_number() || !FitsFloat(e)) return false;
     out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f};
     return true;
   }
@@ -82,11 +89,11 @@ bool MaterialLibrary::LoadText(const std::string& text, const std::string& file)
         if (value.is_string()) m.texture = value.get<std::string>();
         else fail(key);
       } else if (key == "tiling") {
-        if (value.is_array() && value.size() == 2 && value[0].is_number() && value[1].is_number())
+        if (value.is_array() && value.size() == 2 && FitsFloat(value[0]) && FitsFloat(value[1]))
           m.tiling = {value[0].get<float>(), value[1].get<float>()};
         else fail(key);
       } else if (key == "scroll") {
-        if (value.is_array() && value.size() == 2 && value[0].is_number() && value[1].is_number())
+        if (value.is_array() && value.size() == 2 && FitsFloat(value[0]) && FitsFloat(value[1]))
           m.scroll = {value[0].get<float>(), value[1].get<float>()};
         else fail(key);
       } else if (key == "world") {

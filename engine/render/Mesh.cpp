@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/NumberText.h"
 
 namespace engine {
 
@@ -168,7 +169,9 @@ bool ParseObj(const std::string& text, MeshData& out, std::string* error) {
         std::string num;
         for (size_t i = 0; i <= corner.size(); ++i) {
           if (i == corner.size() || corner[i] == '/') {
-            if (!num.empty()) idx[part] = std::atoi(num.c_str());
+            // Beyond a million vertices no index can be right; atoi would wrap.
+            if (!num.empty() && !ParseIntIn(num, -1000000, 1000000, &idx[part]))
+              return fail("vertex index \"" + num + "\" out of range");
             num.clear();
             if (++part > 2) break;
           } else num += corner[i];

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/ContentPath.h"
 #include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
 
 namespace engine {
 
@@ -58,14 +61,21 @@ Picture PictureLibrary::Checker(std::string path) {
   return p;
 }
 
-const Picture& PictureLibrary::Get(std::string_view path) {
+const Picture& PictureLibrary::Get(std::string_view path, const Node* user) {
   auto it = pictures_.find(std::string(path));
   if (it != pictures_.end()) return *it->second;
   auto pic = std::make_unique<Picture>();
   const std::filesystem::path file = FileFor(path);
   std::string error;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) {
+  std::string refusal;
+  std::string relative(path);
+  while (!relative.empty() && relative.front() == '/') relative.erase(0, 1);
+  if (!ResolveInsideContent(root_, relative.empty() ? std::string(path) : relative, &refusal)) {
+    const std::string by = user ? " used by " + user->Path() + " in scene \"" + user->scene().name() + "\"" : "";
+    Log::Warning("<color=orange>Picture:</color> picture path " + refusal + by + "; drawing a checker instead");
+    *pic = Checker(std::string(path));
+  } else if (!std::filesystem::is_regular_file(file, ec)) {
     Log::Warning("<color=orange>Picture:</color> no picture \"" + std::string(path) + "\" (" + file.string() +
                  "); drawing a checker instead");
     *pic = Checker(std::string(path));

@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class Node;
+
 struct Picture {
   std::string path;
   int width = 0;
@@ -35,7 +37,10 @@ class PictureLibrary {
   ~PictureLibrary();
 
   // Loaded on first use; the reference stays valid for the library's life.
-  const Picture& Get(std::string_view path);
+  // `user`, when given, is named if the path is refused: a path must stay
+  // inside the pictures folder (no absolute path, no "..", no symbolic link
+  // out of it); a refused one draws the checker.
+  const Picture& Get(std::string_view path, const Node* user = nullptr);
   bool Has(std::string_view path) const;  // the file exists (nothing is loaded)
   std::filesystem::path FileFor(std::string_view path) const;
   const Picture& White() { return WhitePicture(); }

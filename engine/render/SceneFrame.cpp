@@ -324,7 +324,7 @@ void SceneFrameBuilder::AddDecals(const Scene& scene, uint32_t mask, SceneFrame&
     const Vec3 p = n.position() + Forward(q) * 0.005f;
     const Vec3 r = Right(q) * (d->size.x * 0.5f), u = Up(q) * (d->size.y * 0.5f);
     const Vec3 corners[4] = {p - r - u, p + r - u, p + r + u, p - r + u};
-    AddQuad(out, d->sprite.empty() ? pictures_.White() : pictures_.Get(d->sprite), false, true, corners, d->color);
+    AddQuad(out, d->sprite.empty() ? pictures_.White() : pictures_.Get(d->sprite, &d->node()), false, true, corners, d->color);
   }
 }
 
@@ -337,7 +337,7 @@ void SceneFrameBuilder::AddParticles(const Scene& scene, const CameraPass& pass,
     if (&e->scene() != &scene || !e->isActiveAndEnabled() || e->particleCount() == 0 ||
         !InMask(mask, e->node().layer))
       continue;
-    const Picture& tex = e->sprite.empty() ? pictures_.SoftDot() : pictures_.Get(e->sprite);
+    const Picture& tex = e->sprite.empty() ? pictures_.SoftDot() : pictures_.Get(e->sprite, &e->node());
     for (const auto& p : e->particles()) {
       const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
       const float s = (e->startSize + (e->endSize - e->startSize) * t) * 0.5f;

@@ -53,7 +53,7 @@ void UIRenderer::AddCanvases(const Scene& scene, Vec2 screen, Batch2D& out) {
 void UIRenderer::AddImage(const Image& image, const UIRect& rectIn, const Color& tint, Batch2D& out) {
   const Color c = Mul(image.color, tint);
   if (c.a <= 0 || rectIn.width <= 0 || rectIn.height <= 0) return;
-  const Picture& pic = image.sprite.empty() ? pictures_.White() : pictures_.Get(image.sprite);
+  const Picture& pic = image.sprite.empty() ? pictures_.White() : pictures_.Get(image.sprite, &image.node());
   UIRect r = rectIn;
   if (image.preserveAspect && !image.sprite.empty()) {
     const float a = pic.aspect();

@@ -213,7 +213,7 @@ TEST(SceneFileHostile, SizesNoLevelApproachesFailFast) {
     std::ofstream f(content.root / "huge.json");
     f << R"({ "nodes": [ )";
     const std::string pad(1 << 20, ' ');
-    for (int i = 0; i < 33; ++i) f << pad;
+    for (int i = 0; i < 3; ++i) f << pad;
     f << "] }";
   }
   Engine engine{Engine::Options{}};

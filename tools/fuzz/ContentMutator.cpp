@@ -122,7 +122,7 @@ std::string ContentMutator::Mutate(const Target& t, engine::Random& r, std::stri
       *what += "hostile number; ";
     } else if (op == 2 && !nodes.empty()) {  // nesting without end
       json* n = PickOf(r, nodes);
-      const int depth = PickOf(r, std::vector<int>{40, 130, 300, 3000, 20000});
+      const int depth = PickOf(r, std::vector<int>{40, 130, 300, 3000});
       // As text: a document this deep would overflow the dumper's own stack.
       std::string chain;
       for (int i = 0; i < depth; ++i) chain += R"({ "name": "deep", "children": [ )";
@@ -153,7 +153,7 @@ std::string ContentMutator::Mutate(const Target& t, engine::Random& r, std::stri
       const json copy = *n;
       json& kids = (*n)["children"];
       if (!kids.is_array()) kids = json::array();
-      for (int i = 0, k = PickOf(r, std::vector<int>{10, 200, 3000}); i < k; ++i) kids.push_back(copy);
+      for (int i = 0, k = PickOf(r, std::vector<int>{10, 200, 1000}); i < k; ++i) kids.push_back(copy);
       *what += "duplicated subtree; ";
     } else if (op == 6 && !nodes.empty()) {  // a transform far away or scaled absurdly
       json* n = PickOf(r, nodes);

@@ -77,8 +77,18 @@ FuzzStats Supervisor::Run(bool console) {
       c = ContentMutator(probe.content()).Make(o_.seed, lastStarted);
     }
     std::cerr << "fuzz: " << DeathName(int(death)) << " on " << (console ? "console line " : "content case ")
-              << lastStarted << "; making it smaller\n";
-    Save(Minimise(c, death), death, stats);
+              << lastStarted << "\n";
+    if (death == Death::Hang) {
+      // A busy machine can push a slow case past the limit: only a case that
+      // hangs again on its own counts. Hangs are not made smaller (each try
+      // would cost the whole time limit).
+      if (Fails(c) == Death::Hang)
+        Save(c, death, stats);
+      else
+        ++stats.slow;
+    } else {
+      Save(Minimise(c, death), death, stats);
+    }
     ++stats.inputs;
     next = lastStarted + 1;
   }
@@ -246,6 +256,13 @@ void Supervisor::Save(const FuzzCase& c, Death death, FuzzStats& stats) {
   if (death == Death::Crash) ++stats.crashes;
   if (death == Death::SanitizerReport) ++stats.sanitizerReports;
   if (death == Death::Hang) ++stats.hangs;
+  constexpr size_t kMaxSavedBytes = 1u << 20;
+  if (c.text.size() > kMaxSavedBytes) {
+    // Too big to keep in the tree: it can be made again from its number.
+    std::cerr << "fuzz: not saved (" << c.text.size() << " bytes): " << c.note
+              << "; longshot_fuzz --make N --seed S writes it\n";
+    return;
+  }
   fs::create_directories(o_.cases);
   const std::string base = std::string(c.kind == FuzzCase::Kind::Content ? "content" : "console") + "-seed" +
                            std::to_string(o_.seed) + "-" + std::to_string(std::hash<std::string>{}(c.text) % 1000000);

@@ -29,6 +29,7 @@ struct FuzzStats {
   uint64_t inputs = 0;
   uint64_t outcomes[4] = {0, 0, 0, 0};  // content: FuzzWorld::Outcome; console: ok, refused
   uint64_t crashes = 0, sanitizerReports = 0, hangs = 0;
+  uint64_t slow = 0;  // went over the time limit once but not when run again alone
   std::map<std::string, uint64_t> unnamedExamples;  // refusals that named less, by message
   std::vector<std::filesystem::path> saved;
 };

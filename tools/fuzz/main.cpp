@@ -10,6 +10,7 @@
 // --runs N makes N content inputs and N console lines, shared out among J
 // processes; the figures printed at the end are their sum.
 //   longshot_fuzz --replay DIR [--content DIR] [--work DIR]
+//   longshot_fuzz --make N [--seed S]    (writes content case N to a file)
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <sstream>
 #include <string>
 
+#include "tools/fuzz/ContentMutator.h"
 #include "tools/fuzz/FuzzCase.h"
 #include "tools/fuzz/FuzzWorld.h"
 #include "tools/fuzz/Supervisor.h"
@@ -93,7 +95,9 @@ void Print(const char* name, const fuzz::FuzzStats& s, bool console) {
               << s.outcomes[2] << " refused naming less";
   }
   std::cout << "; " << s.crashes << " crashes, " << s.sanitizerReports << " sanitizer reports, " << s.hangs
-            << " hangs\n";
+            << " hangs";
+  if (s.slow) std::cout << " (" << s.slow << " over the time limit once, in time when run again alone)";
+  std::cout << "\n";
   if (!console && !s.unnamedExamples.empty()) {
     std::cout << "  refusals naming less, by message:\n";
     for (auto& [message, count] : s.unnamedExamples) std::cout << "    " << count << " x " << message << "\n";
@@ -105,7 +109,7 @@ void Print(const char* name, const fuzz::FuzzStats& s, bool console) {
 void WriteStats(const fs::path& file, const fuzz::FuzzStats& s) {
   std::ofstream out(file);
   out << s.inputs << " " << s.outcomes[0] << " " << s.outcomes[1] << " " << s.outcomes[2] << " " << s.outcomes[3]
-      << " " << s.crashes << " " << s.sanitizerReports << " " << s.hangs << "\n";
+      << " " << s.crashes << " " << s.sanitizerReports << " " << s.hangs << " " << s.slow << "\n";
   for (auto& [message, count] : s.unnamedExamples) out << "u " << count << " " << message << "\n";
   for (auto& f : s.saved) out << "s " << f.string() << "\n";
 }
@@ -114,13 +118,14 @@ bool AddStats(const fs::path& file, fuzz::FuzzStats& total) {
   std::ifstream in(file);
   fuzz::FuzzStats s;
   if (!(in >> s.inputs >> s.outcomes[0] >> s.outcomes[1] >> s.outcomes[2] >> s.outcomes[3] >> s.crashes >>
-        s.sanitizerReports >> s.hangs))
+        s.sanitizerReports >> s.hangs >> s.slow))
     return false;
   total.inputs += s.inputs;
   for (int i = 0; i < 4; ++i) total.outcomes[i] += s.outcomes[i];
   total.crashes += s.crashes;
   total.sanitizerReports += s.sanitizerReports;
   total.hangs += s.hangs;
+  total.slow += s.slow;
   std::string line;
   std::getline(in, line);
   while (std::getline(in, line)) {
@@ -145,7 +150,7 @@ int main(int argc, char** argv) {
   o.content = LONGSHOT_CONTENT_DIR;
   o.cases = LONGSHOT_FUZZ_CASES_DIR;
   o.work = fs::temp_directory_path() / ("longshot-fuzz-" + std::to_string(getpid()));
-  std::string only, replay;
+  std::string only, replay, make;
   uint64_t runs = 1000;
   int jobs = 1;
   for (int i = 1; i < argc; ++i) {
@@ -164,11 +169,23 @@ int main(int argc, char** argv) {
     else if (a == "--timeout") o.caseTimeoutSeconds = std::atoi(value().c_str());
     else if (a == "--minimise") o.minimiseBudget = std::atoi(value().c_str());
     else if (a == "--replay") replay = value();
+    else if (a == "--make") make = value();
     else return Usage("unknown argument \"" + a + "\"");
   }
   if (!only.empty() && only != "content" && only != "console") return Usage("--only takes content or console");
   if (o.caseTimeoutSeconds <= 0) return Usage("--timeout must be positive");
   std::error_code ec;
+  if (!make.empty()) {
+    // One content case of the seed, as a case file, to look at or replay.
+    fuzz::FuzzWorld world(o.content, o.work);
+    fuzz::FuzzCase c = fuzz::ContentMutator(world.content()).Make(o.seed, std::strtoull(make.c_str(), nullptr, 10));
+    std::string error;
+    const fs::path out = o.work.parent_path() / ("case-" + make + ".case");
+    if (!fuzz::WriteCase(out, c, &error)) return Usage(error);
+    std::cout << out.string() << ": " << c.note << " (" << c.text.size() << " bytes)\n";
+    fs::remove_all(o.work, ec);
+    return 0;
+  }
   if (!replay.empty()) {
     const int rc = Replay(replay, o.content, o.work);
     fs::remove_all(o.work, ec);
