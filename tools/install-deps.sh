@@ -9,7 +9,7 @@ packages=(
   libbullet-dev librecast-dev
   libopenal-dev
   libsqlite3-dev nlohmann-json3-dev
-  libstb-dev fonts-dejavu-core
+  libstb-dev fonts-dejavu-core libtinygltf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

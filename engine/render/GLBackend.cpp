@@ -7,7 +7,9 @@
 #include <unordered_map>
 
 #include "engine/core/Log.h"
+#include "engine/anim/ModelAsset.h"
 #include "engine/render/Batch2D.h"
+#include "engine/render/GLSkinning.h"
 #include "engine/render/SceneFrame.h"
 
 namespace engine {
@@ -285,7 +287,8 @@ GLuint Compile(GLenum type, const std::string& source, std::string* error) {
 struct GLBackend::Impl {
   std::string header;
   std::string description;
-  Program mesh, sky, quad, flat, shadow;
+  Program mesh, sky, quad, flat, shadow, skinned;
+  GLSkinnedMeshes skinnedMeshes;
   std::unordered_map<const MeshData*, GpuMesh> meshes;
   std::unordered_map<const Picture*, GpuTexture> textures;
   GLuint instanceVbo = 0;
@@ -513,34 +516,56 @@ struct GLBackend::Impl {
     glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.instanceCount));
   }
 
-  void SetMeshUniforms(const CameraPass& pass, const FrameLook& look, const FrameShadow& sh) {
-    glUseProgram(mesh.id);
+  void SetMeshUniforms(const CameraPass& pass, const FrameLook& look, const FrameShadow& sh, Program& p) {
+    glUseProgram(p.id);
     const bool shadows = sh.enabled && shadowFbo && shadowDrawnVersion == sh.version;
-    glUniform1i(mesh.Loc("uShadow"), shadows ? 1 : 0);
-    glUniform1i(mesh.Loc("uShadowMap"), 1);
+    glUniform1i(p.Loc("uShadow"), shadows ? 1 : 0);
+    glUniform1i(p.Loc("uShadowMap"), 1);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex : 0);
     glActiveTexture(GL_TEXTURE0);
-    glUniformMatrix4fv(mesh.Loc("uShadowMat"), 1, GL_FALSE, &shadowMatrix[0][0]);
-    glUniform1f(mesh.Loc("uShadowOffset"), sh.normalOffset);
-    glUniform1f(mesh.Loc("uTime"), look.time);
-    glUniformMatrix4fv(mesh.Loc("uViewProj"), 1, GL_FALSE, &pass.viewProjection[0][0]);
-    glUniform3fv(mesh.Loc("uCamPos"), 1, &pass.position[0]);
-    glUniform3fv(mesh.Loc("uSunDir"), 1, &pass.lights.sunDirection[0]);
-    glUniform3fv(mesh.Loc("uSunColor"), 1, &pass.lights.sunColor[0]);
-    glUniform3f(mesh.Loc("uAmbSky"), look.ambientSky.r, look.ambientSky.g, look.ambientSky.b);
-    glUniform3f(mesh.Loc("uAmbGround"), look.ambientGround.r, look.ambientGround.g, look.ambientGround.b);
-    glUniform1i(mesh.Loc("uLightCount"), pass.lights.count);
+    glUniformMatrix4fv(p.Loc("uShadowMat"), 1, GL_FALSE, &shadowMatrix[0][0]);
+    glUniform1f(p.Loc("uShadowOffset"), sh.normalOffset);
+    glUniform1f(p.Loc("uTime"), look.time);
+    glUniformMatrix4fv(p.Loc("uViewProj"), 1, GL_FALSE, &pass.viewProjection[0][0]);
+    glUniform3fv(p.Loc("uCamPos"), 1, &pass.position[0]);
+    glUniform3fv(p.Loc("uSunDir"), 1, &pass.lights.sunDirection[0]);
+    glUniform3fv(p.Loc("uSunColor"), 1, &pass.lights.sunColor[0]);
+    glUniform3f(p.Loc("uAmbSky"), look.ambientSky.r, look.ambientSky.g, look.ambientSky.b);
+    glUniform3f(p.Loc("uAmbGround"), look.ambientGround.r, look.ambientGround.g, look.ambientGround.b);
+    glUniform1i(p.Loc("uLightCount"), pass.lights.count);
     if (pass.lights.count > 0) {
-      glUniform4fv(mesh.Loc("uLightPos"), pass.lights.count, &pass.lights.position[0][0]);
-      glUniform4fv(mesh.Loc("uLightColor"), pass.lights.count, &pass.lights.color[0][0]);
-      glUniform4fv(mesh.Loc("uLightSpot"), pass.lights.count, &pass.lights.spot[0][0]);
+      glUniform4fv(p.Loc("uLightPos"), pass.lights.count, &pass.lights.position[0][0]);
+      glUniform4fv(p.Loc("uLightColor"), pass.lights.count, &pass.lights.color[0][0]);
+      glUniform4fv(p.Loc("uLightSpot"), pass.lights.count, &pass.lights.spot[0][0]);
     }
-    glUniform1i(mesh.Loc("uFog"), look.fog ? 1 : 0);
-    glUniform1i(mesh.Loc("uFogMode"), look.fogMode);
-    glUniform3f(mesh.Loc("uFogColor"), look.fogColor.r, look.fogColor.g, look.fogColor.b);
-    glUniform3f(mesh.Loc("uFogParams"), look.fogDensity, look.fogStart, look.fogEnd);
-    glUniform1i(mesh.Loc("uTex"), 0);
+    glUniform1i(p.Loc("uFog"), look.fog ? 1 : 0);
+    glUniform1i(p.Loc("uFogMode"), look.fogMode);
+    glUniform3f(p.Loc("uFogColor"), look.fogColor.r, look.fogColor.g, look.fogColor.b);
+    glUniform3f(p.Loc("uFogParams"), look.fogDensity, look.fogStart, look.fogEnd);
+    glUniform1i(p.Loc("uTex"), 0);
+  }
+
+  void DrawSkinned(const SceneFrame& frame, const CameraPass& pass) {
+    if (pass.skinnedCount == 0) return;
+    SetMeshUniforms(pass, frame.look, frame.shadow, skinned);
+    for (uint32_t i = 0; i < pass.skinnedCount; ++i) {
+      const SkinnedBatch& b = frame.skinned[pass.firstSkinned + i];
+      glUniformMatrix4fv(skinned.Loc("uModel"), 1, GL_FALSE, &b.model[0][0]);
+      glUniform4fv(skinned.Loc("uColor"), 1, &b.color[0]);
+      glUniformMatrix4fv(skinned.Loc("uJoints"), GLsizei(b.jointCount), GL_FALSE, &frame.joints[b.firstJoint][0][0]);
+      glUniform1i(skinned.Loc("uHasTex"), b.texture ? 1 : 0);
+      if (b.texture) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, Texture(*b.texture));
+      }
+      glUniform2f(skinned.Loc("uTiling"), b.material->tiling.x, b.material->tiling.y);
+      glUniform2f(skinned.Loc("uScroll"), 0, 0);
+      glUniform1i(skinned.Loc("uWorldUV"), 0);
+      glUniform1i(skinned.Loc("uUnlit"), b.material->unlit ? 1 : 0);
+      const int indices = skinnedMeshes.Bind(*b.lod);
+      glDrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_INT, nullptr);
+    }
   }
 
   void DrawBatch(const MeshBatch& b) {
@@ -575,7 +600,7 @@ std::unique_ptr<GLBackend> GLBackend::Create(std::string* error) {
                   reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   if (!m.Link(m.mesh, kMeshVS, kMeshFS, error) || !m.Link(m.sky, kSkyVS, kSkyFS, error) ||
       !m.Link(m.quad, kQuadVS, kTexturedFS, error) || !m.Link(m.flat, k2DVS, kTexturedFS, error) ||
-      !m.Link(m.shadow, kShadowVS, kShadowFS, error))
+      !m.Link(m.shadow, kShadowVS, kShadowFS, error) || !m.Link(m.skinned, SkinnedVertexShader(), kMeshFS, error))
     return nullptr;
 
   glGenBuffers(1, &m.instanceVbo);
@@ -679,7 +704,8 @@ void GLBackend::DrawScene(const SceneFrame& frame) {
     // The view flips the scene's +Z-forward space into GL's, which mirrors
     // winding: outward counter-clockwise faces arrive clockwise.
     glFrontFace(GL_CW);
-    m.SetMeshUniforms(pass, frame.look, frame.shadow);
+    m.DrawSkinned(frame, pass);
+    m.SetMeshUniforms(pass, frame.look, frame.shadow, m.mesh);
     bool blending = false;
     for (uint32_t i = 0; i < pass.batchCount; ++i) {
       const MeshBatch& b = frame.batches[pass.firstBatch + i];

@@ -15,6 +15,7 @@ class RenderSettings;
 class ScreenFade;
 class ParticleEmitter;
 class Decal;
+class SkinnedMeshRenderer;
 
 template <class T>
 class ComponentList {
@@ -37,6 +38,7 @@ struct RenderRegistry {
   ComponentList<ScreenFade> fades;
   ComponentList<ParticleEmitter> emitters;
   ComponentList<Decal> decals;
+  ComponentList<SkinnedMeshRenderer> skinnedRenderers;
 
   static RenderRegistry& Get();
 };

@@ -78,6 +78,8 @@ void SceneFrame::Clear() {
   quadBatches.clear();
   shadow.casters.clear();
   shadow.instances.clear();
+  skinned.clear();
+  joints.clear();
   drawCalls = 0;
   triangles = 0;
   culled = 0;
@@ -264,6 +266,7 @@ void SceneFrameBuilder::BuildPass(const Scene& scene, const Camera& camera, floa
     i = j;
   }
   pass.batchCount = uint32_t(out.batches.size()) - pass.firstBatch;
+  AddSkinned(scene, pass, mask, out);
 
   pass.firstQuadBatch = uint32_t(out.quadBatches.size());
   AddDecals(scene, mask, out);

@@ -34,6 +34,19 @@ struct MeshBatch {
   uint32_t instanceCount;
 };
 
+struct SkinnedMeshLod;
+
+// One skinned part, drawn alone with its model's joint matrices (the
+// frame's `joints` from firstJoint on).
+struct SkinnedBatch {
+  const SkinnedMeshLod* lod;
+  const Material* material;
+  const Picture* texture;  // null: untextured
+  Mat4 model;
+  Vec4 color;
+  uint32_t firstJoint, jointCount;
+};
+
 struct WorldVertex {
   Vec3 position;
   Vec2 uv;
@@ -94,6 +107,7 @@ struct CameraPass {
   FrameLights lights;
   uint32_t firstBatch = 0, batchCount = 0;
   uint32_t firstQuadBatch = 0, quadBatchCount = 0;
+  uint32_t firstSkinned = 0, skinnedCount = 0;
 };
 
 struct SceneFrame {
@@ -105,6 +119,8 @@ struct SceneFrame {
   std::vector<WorldVertex> quadVertices;
   std::vector<uint32_t> quadIndices;
   std::vector<QuadBatch> quadBatches;
+  std::vector<SkinnedBatch> skinned;
+  std::vector<Mat4> joints;
   // Counted while building: what the backend will draw.
   int drawCalls = 0;
   size_t triangles = 0;
@@ -136,6 +152,7 @@ class SceneFrameBuilder {
   void AddParticles(const Scene& scene, const CameraPass& pass, uint32_t layerBits, SceneFrame& out);
   void AddDecals(const Scene& scene, uint32_t layerBits, SceneFrame& out);
   void PickLights(const Scene& scene, CameraPass& pass);
+  void AddSkinned(const Scene& scene, CameraPass& pass, uint32_t layerBits, SceneFrame& out);
   void AddQuad(SceneFrame& out, const Picture& tex, bool additive, bool decal, const Vec3 corners[4], const Color& c);
 
   MaterialLibrary& materials_;
@@ -155,6 +172,8 @@ class SceneFrameBuilder {
   uint64_t shadowSignature_ = 0;
   uint64_t shadowVersion_ = 0;
   Mat4 shadowViewProjection_{1};
+  // Skinned models whose joints are already in this pass's frame data.
+  std::vector<std::pair<const void*, uint32_t>> paletteOffsets_;
 };
 
 }  // namespace engine

@@ -1,0 +1,84 @@
+#include "engine/render/GLSkinning.h"
+
+#include <epoxy/gl.h>
+
+#include <cstddef>
+
+#include "engine/anim/ModelAsset.h"
+
+namespace engine {
+
+const char* SkinnedVertexShader() {
+  return R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aJoints;
+layout(location = 5) in vec4 aWeights;
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+uniform vec4 uColor;
+uniform mat4 uJoints[48];
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+  mat4 skin = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
+              aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];
+  vec4 w = uModel * (skin * vec4(aPos, 1.0));
+  vWorld = w.xyz;
+  vNormal = mat3(uModel) * (mat3(skin) * aNormal);
+  vUV = aUV;
+  vColor = uColor * aColor;
+  gl_Position = uViewProj * w;
+}
+)";
+}
+
+GLSkinnedMeshes::~GLSkinnedMeshes() {
+  for (auto& [mesh, b] : meshes_) {
+    glDeleteVertexArrays(1, &b.vao);
+    glDeleteBuffers(1, &b.vbo);
+    glDeleteBuffers(1, &b.ibo);
+  }
+}
+
+int GLSkinnedMeshes::Bind(const SkinnedMeshLod& m) {
+  static_assert(ModelAsset::kMaxJoints == 48, "the skinning shader's joint array");
+  Buffers& b = meshes_[&m];
+  if (b.vao) {
+    glBindVertexArray(b.vao);
+    return b.indexCount;
+  }
+  glGenVertexArrays(1, &b.vao);
+  glBindVertexArray(b.vao);
+  glGenBuffers(1, &b.vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.vertices.size() * sizeof(SkinnedVertex)), m.vertices.data(),
+               GL_STATIC_DRAW);
+  glGenBuffers(1, &b.ibo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
+               GL_STATIC_DRAW);
+  const GLsizei stride = sizeof(SkinnedVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(SkinnedVertex, position));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(SkinnedVertex, normal));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(SkinnedVertex, uv));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(SkinnedVertex, color));
+  // Joint indices arrive as floats: integer attributes would do, but floats
+  // keep one attribute path for every GL this runs on.
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, (void*)offsetof(SkinnedVertex, joints));
+  glEnableVertexAttribArray(5);
+  glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(SkinnedVertex, weights));
+  b.indexCount = int(m.indices.size());
+  return b.indexCount;
+}
+
+}  // namespace engine
