@@ -11,10 +11,13 @@ The model is authored in glTF's own axes: +Y up, +Z the soldier's front,
 +X the soldier's left. Joints rest unrotated, arms hanging, so a clip's
 rotation about X swings a limb forward (negative) or back (positive).
 
-Parts (each with _LOD1 and _LOD2 levels):
-  Skin  face, neck and hands            "Materials/Soldier_Skin"
-  Gear  helmet, vest, belt, boots, rifle "Materials/Soldier_Gear" (vertex colours)
-  Body  shirt, sleeves and trousers      the uniform (a camouflage texture)
+Parts (each with _LOD1 and _LOD2 levels), in the order the mission expects
+of a soldier's mesh holder (the first two keep their material, the rest
+take the uniform):
+  Headgear  the helmet                                 "Materials/Soldier_Gear"
+  Gear      face, hands, vest, belt, boots, the rifle  "Materials/Soldier_Gear"
+  Body      shirt, sleeves and trousers                the uniform (camouflage)
+Headgear and Gear are painted in vertex colours.
 """
 import json
 import math
@@ -200,12 +203,11 @@ def only(j):
     return lambda t: [(j, 1.0)]
 
 
-SKIN = (1.0, 1.0, 1.0, 1.0)
+SKIN = hexc("#C99A78")
 DARK = hexc("#2A2A2A")
 
 
-def build_skin(lod):
-    m = Mesh()
+def build_skin(m, lod):
     segs = (16, 10, 6)[lod]
     rings = (10, 6, 4)[lod]
     hp = POS["Head"]
@@ -214,7 +216,7 @@ def build_skin(lod):
          blend("Neck", "Head", 0.5), caps=False)
     if lod < 2:
         nose = (hp[0], hp[1] + 0.10, hp[2] + 0.108)
-        box(m, nose, (0.026, 0.045, 0.03), hexc("#D8A888"), [("Head", 1.0)])
+        box(m, nose, (0.026, 0.045, 0.03), hexc("#C08E6C"), [("Head", 1.0)])
         for side in (1, -1):
             eye = (hp[0] + 0.034 * side, hp[1] + 0.125, hp[2] + 0.093)
             box(m, eye, (0.024, 0.012, 0.014), DARK, [("Head", 1.0)])
@@ -222,12 +224,11 @@ def build_skin(lod):
             box(m, brow, (0.034, 0.01, 0.012), hexc("#5A4030"), [("Head", 1.0)])
             ear = (hp[0] + 0.093 * side, hp[1] + 0.11, hp[2])
             ellipsoid(m, ear, (0.014, 0.028, 0.02), 6, 3, SKIN, [("Head", 1.0)])
-        box(m, (hp[0], hp[1] + 0.058, hp[2] + 0.098), (0.04, 0.008, 0.01), hexc("#8A5A4A"), [("Head", 1.0)])
+        box(m, (hp[0], hp[1] + 0.058, hp[2] + 0.098), (0.04, 0.008, 0.01), hexc("#8A5244"), [("Head", 1.0)])
     for side, hand in ((1, "Hand.L"), (-1, "Hand.R")):
         p = POS[hand]
         ellipsoid(m, (p[0] + 0.005 * side, p[1] - 0.07, p[2] + 0.01), (0.03, 0.075, 0.045), max(segs // 2, 5),
                   max(rings // 2, 3), SKIN, [(hand, 1.0)])
-    return m
 
 
 GEAR = {
@@ -278,7 +279,7 @@ def build_rifle(m, lod):
         piece(0, -0.02, 0.2, 0.01, 0.03, 0.02, GEAR["metal"])
 
 
-def build_gear(lod):
+def build_headgear(lod):
     m = Mesh()
     segs = (16, 10, 6)[lod]
     rings = (8, 5, 3)[lod]
@@ -290,6 +291,15 @@ def build_gear(lod):
          only("Head"), squash=(1.0, 1.09))
     if lod < 2:
         box(m, (hp[0], hp[1] + 0.05, hp[2] + 0.02), (0.15, 0.012, 0.012), GEAR["strap"], [("Head", 1.0)])
+    return m
+
+
+def build_gear(lod):
+    """Face and hands, vest, belt, boots and the rifle: everything but the
+    helmet and the uniform, one mesh in vertex colours."""
+    m = Mesh()
+    segs = (16, 10, 6)[lod]
+    build_skin(m, lod)
     # vest: front and back plates over the chest, shoulder straps
     ch = POS["Chest"]
     tube(m, add(ch, (0, -0.17, 0.0)), add(ch, (0, 0.14, 0.0)), 0.178, 0.19, segs, 2, GEAR["vest"],
@@ -765,8 +775,6 @@ def build(content):
             "inverseBindMatrices": g.accessor("f", ibm, 5126, "MAT4", len(JOINTS))}
 
     materials = [
-        {"name": "Materials/Soldier_Skin", "pbrMetallicRoughness": {"baseColorFactor": list(hexc("#C99A78")),
-                                                                   "metallicFactor": 0}},
         {"name": "Materials/Soldier_Gear", "pbrMetallicRoughness": {"baseColorFactor": [1, 1, 1, 1],
                                                                    "metallicFactor": 0}},
         {"name": "Materials/Uniform_Woodland", "pbrMetallicRoughness": {"baseColorFactor": list(hexc("#56633C")),
@@ -774,7 +782,7 @@ def build(content):
     ]
     meshes = []
     scene_nodes = [0]
-    builders = [("Skin", build_skin, 0), ("Gear", build_gear, 1), ("Body", build_body, 2)]
+    builders = [("Headgear", build_headgear, 0), ("Gear", build_gear, 0), ("Body", build_body, 1)]
     for part, fn, mat in builders:
         for lod in range(3):
             m = fn(lod)

@@ -31,7 +31,7 @@ TEST(SoldierModel, HasAPlainlyNamedSkeletonPartsWithThreeLevelsAndItsClips) {
                            "UpperArm.R", "Hand.R", "UpperLeg.L", "LowerLeg.R", "Foot.L", "Foot.R"})
     EXPECT_GE(a.FindJoint(bone), 0) << bone;
   for (size_t i = 0; i < a.joints.size(); ++i) EXPECT_LT(a.joints[i].parent, int(i)) << "parents first";
-  for (const char* part : {"Skin", "Gear", "Body"}) {
+  for (const char* part : {"Headgear", "Gear", "Body"}) {
     const SkinnedMeshPart* p = a.FindPart(part);
     ASSERT_NE(p, nullptr) << part;
     ASSERT_EQ(p->lods.size(), 3u) << part;
