@@ -98,6 +98,8 @@ PhysicsWorld::Impl::Impl() {
 }
 
 PhysicsWorld::Impl::~Impl() {
+  for (Joint& j : joints)
+    if (j.alive) DestroyJointSlot(j);
   for (Body& b : bodies)
     if (b.alive) RemoveFromWorld(b);
 }
@@ -391,6 +393,7 @@ void PhysicsWorld::DestroyBody(BodyId id) {
   Impl& w = *impl_;
   Impl::Body* b = w.Get(id);
   if (!b) return;
+  w.DestroyJointsOf(id.index);
   w.RemoveFromWorld(*b);
   if (b->ignoreCount > 0) {
     for (auto it = w.ignoredPairs.begin(); it != w.ignoredPairs.end();) {

@@ -106,6 +106,20 @@ struct PhysicsWorld::Impl {
   bool queriesHitTriggers = true;
   uint64_t steps = 0;
 
+  struct Joint {
+    uint32_t generation = 1;
+    bool alive = false;
+    JointKind kind = JointKind::ConeTwist;
+    uint32_t bodyA = 0, bodyB = 0;
+    std::unique_ptr<btTypedConstraint> constraint;
+  };
+  std::vector<Joint> joints;
+  std::vector<uint32_t> freeJointSlots;
+  int liveJoints = 0;
+  // Removes every joint that holds the body (before the body goes).
+  void DestroyJointsOf(uint32_t bodySlot);
+  void DestroyJointSlot(Joint& j);
+
   std::vector<TrackedPair> previousPairs, currentPairs;
   std::vector<ContactEvent> events;
   std::vector<ContactPoint> points;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/physics/PhysicsJoint.h"
 #include "engine/physics/PhysicsTypes.h"
 
 namespace engine {
@@ -96,6 +97,20 @@ class PhysicsWorld {
   uint64_t GetUserData(BodyId id) const;
   // World-space bounding box of the body's shape; false for a bad id.
   bool GetBounds(BodyId id, Vec3& min, Vec3& max) const;
+
+  // --- joints (PhysicsJoint.h) ---
+  // Null when either body is missing or not dynamic-capable. The two bodies
+  // stop colliding with each other while joined. Destroying a body destroys
+  // its joints.
+  JointId CreateJoint(const JointDesc& desc);
+  void DestroyJoint(JointId id);
+  bool IsValid(JointId id) const;
+  int jointCount() const;
+  // How far the joint is outside its limits now, in radians (0 inside).
+  float JointLimitExcess(JointId id) const;
+  // Speeds below which a body may fall asleep (metres and radians per
+  // second); jointed limbs need more room than a lone crate.
+  void SetSleepThresholds(BodyId id, float linear, float angular);
 
   // --- collision filtering ---
   void SetLayerCollision(int layerA, int layerB, bool collide);
