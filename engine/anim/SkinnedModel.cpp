@@ -89,10 +89,11 @@ void SkinnedModel::BuildSkeleton() {
     bone->SetLocalScale(j.scale);
     bones_.push_back(Ref<Node>(bone));
   }
-  // Content's nodes that name no joint stay where content put them; say so,
-  // since a hit zone there would not follow the pose.
+  // Content's nodes that name no joint stay where content put them: under a
+  // bone they follow it; straight under "Skeleton" they would not follow
+  // the pose at all, so say so.
   for (auto& [name, n] : existing)
-    if (n->parent() == holder || n->GetComponentByTypeName("LocationDamage"))
+    if (n->parent() == holder)
       Log::Warning("<color=red>SkinnedModel:</color> " + n->Path() + " is no joint of " + model +
                    "; it does not follow the pose");
   boneMatrices_.resize(bones_.size());

@@ -110,9 +110,9 @@ TEST(LevelManagerPlacement, UniformsAreDrawnPerTargetFromTheWorldGenerator) {
     for (int t = 1; t <= 16; ++t) {
       const std::string meshes = "/LevelManager/Level 24/Target " + std::to_string(t) + "/Model/Meshes/";
       const std::string body = Material(w, meshes + "Body");
-      EXPECT_EQ(Material(w, meshes + "Arms"), body);
-      EXPECT_EQ(Material(w, meshes + "Legs"), body);
-      EXPECT_EQ(Material(w, meshes + "Skin"), "Materials/Soldier_Skin");
+      // Children 0 and 1 (helmet; face, hands and kit) keep their own.
+      EXPECT_EQ(Material(w, meshes + "Headgear"), "Materials/Soldier_Gear");
+      EXPECT_EQ(Material(w, meshes + "Gear"), "Materials/Soldier_Gear");
       const auto& all = manager->soldierMaterials;
       EXPECT_NE(std::find(all.begin(), all.begin() + LevelManager::kUniformCount, body),
                 all.begin() + LevelManager::kUniformCount)
