@@ -36,8 +36,18 @@ struct DamageWorld {
     body->onDie.Add(e);
     w.Frames(2);
   }
+  // The zones ride the skeleton's bones, wherever the model puts them.
+  static engine::Node* Below(engine::Node* n, const std::string& name) {
+    for (int i = 0; i < n->childCount(); ++i) {
+      if (n->child(i)->name() == name) return n->child(i);
+      if (engine::Node* f = Below(n->child(i), name)) return f;
+    }
+    return nullptr;
+  }
   LocationDamage* Zone(const char* name) {
-    return w.scene->FindByName("S")->Find(std::string("Model/Skeleton/Hips/") + name)->GetComponent<LocationDamage>();
+    const std::string path = name;  // "Chest/Head": the last name is the zone's
+    return Below(w.scene->FindByName("S")->Find("Model/Skeleton"), path.substr(path.rfind('/') + 1))
+        ->GetComponent<LocationDamage>();
   }
 };
 
