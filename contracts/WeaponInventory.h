@@ -1,8 +1,8 @@
 #pragma once
 // What the player asks of its weapon inventory, so that the player's folder
 // needs none of the weapons' classes (the weapons read the player, not the
-// other way round): which weapon component is in hand. The player reads the
-// rest of a weapon's state through the fields it binds by name.
+// other way round): which weapon component is in hand (a WeaponReadout) and
+// whether a switch is under way.
 #include "engine/core/Component.h"
 
 class WeaponInventory : public engine::Component {
@@ -10,4 +10,8 @@ class WeaponInventory : public engine::Component {
   static const char* StaticTypeName() { return "WeaponInventory"; }
   // The weapon in hand, or nullptr with none.
   virtual engine::Component* WeaponInHand() const = 0;
+
+  bool switching = false;        // true for the switch window after switchTime
+  float switchTime = -10;        // game time the last switch started
+  bool offhandThrowActive = false;
 };

@@ -89,8 +89,9 @@ void CameraControl::Start() {
   if (weaponObj) {
     GunSwayComponent = weaponObj->GetComponentByTypeName("GunSway");
     PlayerWeaponsComponent = weaponObj->GetComponent<WeaponInventory>();
-    BindFields(PlayerWeaponsComponent.get(),
-               {{"switchTime", &weaponsSwitchTime_}, {"offhandThrowActive", &weaponsOffhandThrow_}});
+    WeaponInventory* inventory = PlayerWeaponsComponent.get();
+    weaponsSwitchTime_.ptr = inventory ? &inventory->switchTime : nullptr;
+    weaponsOffhandThrow_.ptr = inventory ? &inventory->offhandThrowActive : nullptr;
   }
   currentDistance = zoomDistance = 0;
   offsetAmt = offset;
@@ -121,10 +122,7 @@ void CameraControl::Update() {
   if (PlayerWeaponsComponent) CurrentWeaponBehaviorComponent = PlayerWeaponsComponent->WeaponInHand();
   if (boundWeapon_.get() != CurrentWeaponBehaviorComponent.get()) {
     boundWeapon_ = CurrentWeaponBehaviorComponent.get();
-    BindFields(boundWeapon_.get(), {{"readyTimeAmt", &weaponReadyTime_},
-                                    {"fpZoomForTp", &weaponFpZoomForTp_},
-                                    {"releaseTimer", &weaponReleaseTimer_},
-                                    {"meleeSwingDelay", &weaponMeleeSwing_}});
+    heldWeapon_.Rebind(boundWeapon_.get());
   }
   UpdateCameraMode(now, dt);
   FollowBody(now, dt, clock.smoothDeltaTime);
@@ -160,8 +158,8 @@ void CameraControl::UpdateCameraMode(float now, float dt) {
     }
   }
   // Scoped weapons aim through the scope even from third person.
-  if (weaponFpZoomForTp_.Get()) {
-    const bool ready = now > weaponsSwitchTime_.Get() + weaponReadyTime_.Get();
+  if (heldWeapon_.fpZoomForTp.Get()) {
+    const bool ready = now > weaponsSwitchTime_.Get() + heldWeapon_.readyTimeAmt.Get();
     if (aiming() && thirdPersonActive && ready && allowFirstPerson) {
       tpScopeState = true;
       tpSwitching = true;
@@ -204,7 +202,7 @@ void CameraControl::FollowBody(float now, float dt, float smoothDt) {
   if (!thirdPersonActive) {
     const CamAndWeapAnims* anims = CamAndWeapAnimsComponent.get();
     const engine::Vec3 posAnim = anims ? anims->camPosAnim : engine::Vec3(0);
-    const engine::Vec3 bob = sights_.camPositionBobAmt.Get();
+    const engine::Vec2 bob = sights_.camPositionBobAmt.Get();
     camPos = tempLerpPos + player.right() * (posAnim.x * bob.x) +
              engine::Vec3(0, 1, 0) * (dampOrg + posAnim.y * bob.y);
   } else {
@@ -344,8 +342,8 @@ void CameraControl::UpdateThirdPerson(float now, float smoothDt) {
         previousZoomDist = zoomDistance;
         zoomState = true;
       }
-      const bool ready = now > weaponsSwitchTime_.Get() + weaponReadyTime_.Get();
-      if (ready && weaponMeleeSwing_.Get() == 0) zoomDistance = minZoom;
+      const bool ready = now > weaponsSwitchTime_.Get() + heldWeapon_.readyTimeAmt.Get();
+      if (ready && heldWeapon_.meleeSwingDelay.Get() == 0) zoomDistance = minZoom;
     } else if (zoomState) {
       zoomDistance = previousZoomDist;
       zoomState = false;
@@ -365,7 +363,7 @@ void CameraControl::ThirdPersonFacing(float now) {
   engine::Node* r = rig();
   if (!input || !r) return;
   const bool idle = input->moveX == 0 && input->moveY == 0 && !input->fireHold && !input->grenadeHold &&
-                    !input->meleePress && now > weaponReleaseTimer_.Get() + 0.1f && !weaponsOffhandThrow_.Get() &&
+                    !input->meleePress && now > heldWeapon_.releaseTimer.Get() + 0.1f && !weaponsOffhandThrow_.Get() &&
                     !constantLooking && !aiming();
   if (rotating || idle) {
     if (angleState) {

@@ -98,11 +98,8 @@ class CameraControl : public engine::Component {
   bool aiming() const;
 
   IronsightsView sights_;
-  BoundField<float> weaponReadyTime_;   // WeaponBehavior.readyTimeAmt
-  BoundField<bool> weaponFpZoomForTp_;  // WeaponBehavior.fpZoomForTp
-  BoundField<float> weaponReleaseTimer_;
-  BoundField<float> weaponMeleeSwing_;
-  BoundField<float> weaponsSwitchTime_;  // PlayerWeapons.switchTime
+  CurrentWeaponView heldWeapon_;
+  BoundField<float> weaponsSwitchTime_;  // WeaponInventory.switchTime
   BoundField<bool> weaponsOffhandThrow_;
   engine::Ref<engine::Component> boundWeapon_;
   engine::Quat camRotation_{1, 0, 0, 0};

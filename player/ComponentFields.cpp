@@ -1,7 +1,10 @@
 #include "player/ComponentFields.h"
 
 #include <cstring>
+#include <set>
+#include <string>
 
+#include "engine/core/Log.h"
 #include "engine/core/Node.h"
 
 namespace {
@@ -36,6 +39,17 @@ void BindFields(engine::Component* target, std::initializer_list<FieldBinding> b
   if (!target) return;
   Binder binder(bindings);
   target->Reflect(binder);
+  // A name the content's component does not have is an authoring fault:
+  // said once per component type and field, naming where it was met.
+  static std::set<std::string> reported;
+  for (const FieldBinding& b : bindings) {
+    const bool bound = std::visit([](auto* slot) { return slot->ptr != nullptr; }, b.slot);
+    if (bound) continue;
+    std::string key = std::string(target->TypeName()) + "." + std::string(b.name);
+    if (!reported.insert(key).second) continue;
+    engine::Log::Warning("<color=red>ComponentFields:</color> " + target->node().Path() + ": " + key +
+                         " is not a field of that component; its fallback is used");
+  }
 }
 
 engine::Component* FindComponentByType(const engine::Node* node, std::string_view typeName) {

@@ -5,7 +5,9 @@
 // binding them through the component's own Reflect list keeps the player
 // building on its own while those classes grow, costs one walk of the list
 // when the target changes and a pointer read per use after that. A field the
-// target does not have reads as the fallback given at the binding.
+// target does not have reads as the fallback given at the binding and is
+// logged once (component type and field, with the node where it was met).
+// The weapons' state is read through typed contracts instead (WeaponView.h).
 #include <initializer_list>
 #include <string>
 #include <string_view>

@@ -4,6 +4,7 @@
 
 #include "contracts/PhysicsLayers.h"
 #include "contracts/PrefKeys.h"
+#include "contracts/WeaponInventory.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
@@ -226,7 +227,7 @@ void FPSPlayer::LinkComponents() {
     WeaponEffectsComponent = weaponObj->GetComponentByTypeName("WeaponEffects");
     PlayerWeaponsComponent = weaponObj->GetComponent<WeaponInventory>();
   }
-  BindFields(PlayerWeaponsComponent.get(), {{"switching", &weaponsSwitching}});
+  weaponsSwitching.ptr = PlayerWeaponsComponent ? &PlayerWeaponsComponent->switching : nullptr;
   if (!cam) engine::Log::Error("<color=red>FPSPlayer:</color> no main camera with CameraControl in the scene.");
   sights.Rebind(IronsightsComponent.get());
 }

@@ -1,8 +1,9 @@
 #pragma once
 // What the player module reads of the weapons: the current weapon's
-// tunables, the sights' state and the sway pivot's aiming flags, bound by
-// field name (ComponentFields.h). Rebind() is cheap to call every frame: it
-// walks a component's fields only when the component changed.
+// tunables (contracts/WeaponReadout.h), the sights' state (WeaponSights.h) and
+// the pivot's aiming flags (WeaponAim.h), as typed pointers onto the
+// contracts' members; with no component bound each reads its fallback.
+// Rebind() is cheap to call every frame: it re-points only on a change.
 #include <string>
 
 #include "engine/core/Component.h"
@@ -33,6 +34,9 @@ struct CurrentWeaponView {
   BoundField<bool> shooting;
   BoundField<engine::Vec3> weaponLookDirection;
   BoundField<engine::Vec3> origin;
+  BoundField<float> readyTimeAmt;
+  BoundField<bool> fpZoomForTp;
+  BoundField<float> releaseTimer;
 
   // Re-points the view when the weapon in hand changed.
   void Rebind(engine::Component* weapon);
@@ -60,7 +64,7 @@ struct IronsightsView {
   BoundField<float> btLookRoll{nullptr, 0.01f};
   BoundField<float> side;
   // A player without sights still bobs a little when walking.
-  BoundField<engine::Vec3> camPositionBobAmt{nullptr, {0.03f, 0.05f, 0}};
+  BoundField<engine::Vec2> camPositionBobAmt{nullptr, {0.03f, 0.05f}};
   BoundField<engine::Vec3> camAngleBobAmt{nullptr, {0.2f, 0.2f, 0.2f}};
   BoundField<float> jumpAmt;
 

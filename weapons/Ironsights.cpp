@@ -64,6 +64,8 @@ void Ironsights::Reflect(engine::FieldVisitor& v) {
   v.Field("zoomAngleBob", zoomAngleBob);
   v.Field("camPositionBobAmt", camPositionBobAmt);
   v.Field("camAngleBobAmt", camAngleBobAmt);
+  v.Field("weapPositionBobAmt", weapPositionBobAmt);
+  v.Field("weapAngleBobAmt", weapAngleBobAmt);
   v.Field("sprintStrafeRoll", sprintStrafeRoll);
   v.Field("walkStrafeRoll", walkStrafeRoll);
   v.Field("lookRoll", lookRoll);

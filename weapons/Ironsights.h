@@ -7,6 +7,7 @@
 // player aims is FPSPlayer.zoomed (its aim state machine reads zoomMode).
 #include <string>
 
+#include "contracts/WeaponSights.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -24,11 +25,9 @@ class PlayerWeapons;
 class WeaponBehavior;
 class WeaponPivot;
 
-class Ironsights : public engine::Component {
+class Ironsights : public WeaponSights {
   LONGSHOT_COMPONENT_TYPE(Ironsights)
  public:
-  enum zoomType { hold = 0, toggle = 1, both = 2 };
-
   engine::Ref<SmoothMouseLook> SmoothMouseLookComponent;
   engine::Ref<CamAndWeapAnims> CamAndWeapAnimsComponent;
   engine::Ref<PlayerWeapons> PlayerWeaponsComponent;
@@ -43,10 +42,8 @@ class Ironsights : public engine::Component {
   engine::Vec3 nextPos{0}, newPos{0}, dampVel{0}, tempGunPos{0};
   float defaultFov = 75, sprintFov = 85, nextFov = 75, newFov = 75, FovSmoothSpeed = 0.15f, dampFOV = 0;
   bool dzAiming = false;
-  zoomType zoomMode = both;
   std::string sightsUpSnd, sightsDownSnd;
   bool zoomSfxState = true;
-  bool reloading = false;  // a reload is running (shared with the weapon)
   engine::Vec2 walkPositionBob{1, 1};
   engine::Vec3 walkAngleBob{1, 1, 1};
   engine::Vec2 sprintPositionBob{1, 1};
@@ -56,19 +53,13 @@ class Ironsights : public engine::Component {
   engine::Vec2 zoomPositionBob{0.2f, 0.2f};
   engine::Vec3 zoomAngleBob{0.2f, 0.2f, 0.2f};
   float moveInputAmt = 0, moveInputSpeed = 0;
-  // Current camera bob strength, read by the view.
-  engine::Vec2 camPositionBobAmt{1, 1};
-  engine::Vec3 camAngleBobAmt{1, 1, 1};
   engine::Vec3 weapPositionBobAmt{1, 1, 1}, weapAngleBobAmt{1, 1, 1};
-  float sprintStrafeRoll = 2, walkStrafeRoll = 1, lookRoll = 1, btLookRoll = 1, swimLookRoll = 1;
-  float rollReturnSpeed = 4, rollReturnSpeedSwim = 2;
   float strafeSideAmt = 0;
   float horizontalGunPosAmt = -0.02f, sprintXPositionAmt = 0;
   float gunup = 0.015f, gunRunUp = 1;
   float yDampSpeed = 0.18f, yDampSpeedAmt = 0.18f, zDampSpeed = 0.1f;
-  float bobMove = 0, sideMove = 0, switchMove = 0, climbMove = 0, jumpmove = 0, jumpAmt = 0;
+  float bobMove = 0, sideMove = 0, switchMove = 0, climbMove = 0, jumpmove = 0;
   float idleX = 0, idleY = 0;
-  float side = 0, raise = 0;  // written by the sway
 
   void Reflect(engine::FieldVisitor& v) override;
   void Start() override;

@@ -49,9 +49,7 @@ class PlayerWeapons : public WeaponInventory {
   std::vector<engine::Ref<WeaponBehavior>> weaponBehaviors;
   std::vector<engine::Ref<engine::Node>> grenadeOrder;
   engine::Color waterMuzzleFlashColor{0.4f, 0.6f, 0.8f, 1};
-  float switchTime = -10;
   float sprintSwitchTime = -10;
-  bool switching = false;
   bool displayingGrenade = false;
   float grenDisplayTime = -10;
   bool sprintSwitching = false;
@@ -59,7 +57,7 @@ class PlayerWeapons : public WeaponInventory {
   bool deadDropped = false;
   std::string changesnd;
   int prevWepToGrenIndex = 0;
-  bool pullGrenadeState = false, grenadeThrownState = false, offhandThrowActive = false;
+  bool pullGrenadeState = false, grenadeThrownState = false;
   float shellParentTime = 0.5f;
 
   void Reflect(engine::FieldVisitor& v) override;

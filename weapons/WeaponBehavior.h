@@ -17,6 +17,8 @@
 // sequences (they wait).
 #include <string>
 
+#include "contracts/HeldWeapon.h"
+#include "contracts/WeaponReadout.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -39,7 +41,7 @@ class Ironsights;
 class WeaponEffects;
 class WeaponPivot;
 
-class WeaponBehavior : public engine::Component {
+class WeaponBehavior : public WeaponReadout, public HeldWeapon {
   LONGSHOT_COMPONENT_TYPE(WeaponBehavior)
  public:
   // --- inventory ---
@@ -50,11 +52,9 @@ class WeaponBehavior : public engine::Component {
   int weaponNumber = 0;  // index in PlayerWeapons.weaponOrder, set at start
   bool dropWillDupe = false;
   bool verticalWeapon = false;
-  bool unarmed = false;  // the empty-hands entry
   bool isOffhandThrow = false;
   float readyTime = 0.6f;
   float offhandThrowReadyMod = 0.4f;
-  float readyTimeAmt = 0.6f;
   float startTime = -10;
   std::string readySnd;
 
@@ -64,7 +64,6 @@ class WeaponBehavior : public engine::Component {
   int force = 200;
   float range = 100;
   float rangeAmt = 0;
-  float fireRate = 0.097f;
   int projectileCount = 1;  // pellets per shot
   int hitCount = 0;
   int projectilePoolIndex = 0;  // 0: hit-scan; else the pool entry of the projectile
@@ -77,7 +76,7 @@ class WeaponBehavior : public engine::Component {
   bool fireOnRelease = false;
   bool fireOnReleaseState = false, doReleaseFire = false;
   bool useWeaponKick = true;
-  float pullTime = 0.5f, pullTimer = -10, releaseTime = 0.5f, releaseTimer = -10;
+  float pullTime = 0.5f, pullTimer = -10, releaseTime = 0.5f;
   float maxHoldTime = 3, fireHoldTimer = 0, fireHoldMult = 0;
   float pullBackAmt = 0;
   bool pullAnimState = false, releaseAnimState = false;
@@ -95,27 +94,23 @@ class WeaponBehavior : public engine::Component {
   bool silentShots = false, initialSilentShots = false;
   bool fireableUnderwater = true;
   bool waterFireState = false, cantFireState = true;
-  float shootStartTime = -1;
-  float meleeSwingDelay = 0;  // not 0: a melee weapon; the delay from swing to hit
   float tpMeleeSwingDelay = 1;
   bool offhandMeleeAttack = false;
   float meleeAttackTime = 0.3f, offhandMeleeDelay = 0.15f, offhandMeleeRange = 1.5f, offhandMeleeDamage = 100;
   bool meleeIfNoAmmo = false;
   float lastMeleeTime = -10;
-  bool meleeActive = false;
   bool swingSide = false;
   engine::LayerMask bulletMask{(1u << 0) | (1u << 1) | (1u << 13) | (1u << 18)};
   engine::LayerMask liquidMask{(1u << 0) | (1u << 1) | (1u << 13)};
   engine::Vec3 gunAnglesTarget{0}, gunAngles{0}, gunAngleVel{0};
   bool canShoot = true;
-  bool shooting = false;  // a shot within the last 0.2 s
   bool sprintAnimState = false, sprintState = true;
   float recoveryTime = -10;
   float recoveryTimeAmt = 0.4f;
   bool PistolSprintAnim = false;
+  // (aiming, blocking, melee timing, the shot clock's last shot, the
+  // magazine counts and the aim ray are WeaponReadout's, read by the player)
   engine::Vec3 direction{0, 0, 1};
-  engine::Vec3 weaponLookDirection{0, 0, 1};
-  engine::Vec3 origin{0};  // where the aim ray starts (the camera)
   bool disableFiring = false;
   int bulletsJustFired = 0;
   bool useTracers = true;
@@ -140,10 +135,6 @@ class WeaponBehavior : public engine::Component {
   bool audioDisabled = false;
 
   // --- ammunition ---
-  int ammo = 150;
-  int bulletsLeft = 0;
-  int bulletsPerClip = 30;
-  int bulletsToReload = 50;
   int maxAmmo = 999;
   bool doReload = true;
   bool nonReloadWeapon = false;
@@ -153,22 +144,12 @@ class WeaponBehavior : public engine::Component {
   float reloadStartTime = -16;
   bool sprintReloadState = false;
   float reloadEndTime = -16;
-  float reloadLastTime = 1.2f;
-  float reloadLastStartTime = -16;
-  bool lastReload = false;
   std::string reloadSnd, reloadLastSnd;
 
   // --- aiming ---
-  bool canZoom = true;
-  bool zoomIsBlock = false, shootFromBlock = false, hitCancelsBlock = true;
-  float blockDefenseAmt = 0.5f, blockCoverage = 0.45f;
-  bool onlyBlockMelee = false;
-  std::string blockSound;
+  bool shootFromBlock = false;
   float zoomFOV = 55, zoomFOVTp = 0, zoomFOVDz = 53;
   float zoomSensitivity = 0.3f;
-  bool showZoomedCrosshair = false, showAimingCrosshair = true;
-  bool canJumpZoom = false;
-  bool fpZoomForTp = false;
   bool scopeOverlay = false;  // aiming draws the scope picture over the view
   float unzoomXPosition = -0.02f, unzoomYPosition = 0.0127f, unzoomZPosition = 0;
   float zoomXPosition = -0.07f, zoomYPosition = 0.032f, zoomZPosition = 0;
@@ -212,7 +193,7 @@ class WeaponBehavior : public engine::Component {
   void InitializeWeapon();
   void Fire();
   void CancelWeaponPull(bool neutralAnim);
-  bool CheckForReload();
+  bool CheckForReload() override;
   // Stops a running reload (switching, shots, sprint).
   void StopReload();
   bool reloading() const;

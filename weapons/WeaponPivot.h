@@ -8,6 +8,7 @@
 //
 // Sits on the object between the weapon root and the weapons; its first
 // child takes the pitch, this object the yaw.
+#include "contracts/WeaponAim.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -20,7 +21,7 @@ class PlayerWeapons;
 class Ironsights;
 class WeaponBehavior;
 
-class WeaponPivot : public engine::Component {
+class WeaponPivot : public WeaponAim {
   LONGSHOT_COMPONENT_TYPE(WeaponPivot)
  public:
   engine::Ref<FPSPlayer> FPSPlayerComponent;
@@ -33,9 +34,6 @@ class WeaponPivot : public engine::Component {
   engine::Ref<engine::Node> playerObj;
 
   bool noDeadzoneAiming = false;
-  bool deadzoneLooking = false;
-  bool deadzoneZooming = false;
-  bool swayLeadingMode = false;
   bool wasDeadzoneZooming = false;
   float verticalSpeed = 1, horizontalSpeed = 1;
   float neutralSpeed = 0.2f;
