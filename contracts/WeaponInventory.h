@@ -13,5 +13,6 @@ class WeaponInventory : public engine::Component {
 
   bool switching = false;        // true for the switch window after switchTime
   float switchTime = -10;        // game time the last switch started
-  bool offhandThrowActive = false;
+  // The off-hand grenade throw: under way, being pulled, just thrown.
+  bool offhandThrowActive = false, pullGrenadeState = false, grenadeThrownState = false;
 };

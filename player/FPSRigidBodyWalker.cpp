@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "contracts/WeaponInventory.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -406,12 +407,8 @@ void FPSRigidBodyWalker::UpdateWeaponHiding() {
     if (!hideState) {
       hideState = true;
       if (player_ && player_->PlayerWeaponsComponent) {
-        BoundField<bool> pull, offhand, thrown;
-        BindFields(player_->PlayerWeaponsComponent.get(),
-                   {{"pullGrenadeState", &pull}, {"offhandThrowActive", &offhand}, {"grenadeThrownState", &thrown}});
-        pull.Set(false);
-        offhand.Set(false);
-        thrown.Set(false);
+        WeaponInventory* inventory = player_->PlayerWeaponsComponent.get();
+        inventory->pullGrenadeState = inventory->offhandThrowActive = inventory->grenadeThrownState = false;
       }
       if (weapon_.target()) weapon_.target()->node().SendMessage("CancelWeaponPull", true);
     }

@@ -57,7 +57,6 @@ class PlayerWeapons : public WeaponInventory {
   bool deadDropped = false;
   std::string changesnd;
   int prevWepToGrenIndex = 0;
-  bool pullGrenadeState = false, grenadeThrownState = false;
   float shellParentTime = 0.5f;
 
   void Reflect(engine::FieldVisitor& v) override;
