@@ -1,6 +1,8 @@
 // Hit points, the damage reaction, the back-stab rule, death and hit zones.
 #include <gtest/gtest.h>
 
+#include "contracts/WeaponReadout.h"
+
 #include "enemies/LocationDamage.h"
 #include "contracts/HeadshotTally.h"
 #include "tests/enemies/SoldierWorld.h"
@@ -92,12 +94,11 @@ TEST(Damage, KillRaisesOnDieOnceAndStopsTheSoldier) {
   EXPECT_LT(d.ai->node().up().y, 0.2f) << "it fell over";
 }
 
-// A knife-like weapon in hand: what the player reads of it by field name.
-struct Knife : engine::Component {
+// A knife-like weapon in hand: what the player reads of it (its readout).
+struct Knife : WeaponReadout {
   LONGSHOT_COMPONENT_TYPE(Knife)
  public:
-  float meleeSwingDelay = 0.3f;
-  void Reflect(engine::FieldVisitor& v) override { v.Field("meleeSwingDelay", meleeSwingDelay); }
+  Knife() { meleeSwingDelay = 0.3f; }
 };
 
 TEST(Damage, KnifeFromTheBlindSpotRemovesThirtyTwoTimesTheDamage) {
