@@ -12,9 +12,23 @@ again after changing it:  python3 tools/gen_mission.py
 import json
 import math
 import os
+import re
+import sys
 
 # Targets per level: the kills term of each level's row.
-TARGETS_PER_LEVEL = [2, 3, 3, 3, 4, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 10, 11, 12, 13, 14, 15, 16, 16]
+def level_kill_terms():
+    """The targets of each level: its kills term in the game's own level
+    table (flow/LevelCatalogue.cpp), so the scene and the rules cannot drift
+    apart."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "flow", "LevelCatalogue.cpp")
+    with open(path) as f:
+        kills = [int(k) for k in re.findall(r'"KILLS: (\d+)"', f.read())]
+    if len(kills) != 24:
+        sys.exit("gen_mission: expected 24 kills terms in %s, found %d" % (path, len(kills)))
+    return kills
+
+
+TARGETS_PER_LEVEL = level_kill_terms()
 UNIFORMS = [
     "Materials/Uniform_Woodland",
     "Materials/Uniform_Desert",
@@ -411,7 +425,11 @@ def build(root):
 
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    out = os.path.join(root, "content", "scenes", "mission.json")
+    # The scene goes to <content>/scenes/mission.json: the repository's
+    # content by default, another folder to compare with what is committed.
+    content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "content")
+    out = os.path.join(content, "scenes", "mission.json")
+    os.makedirs(os.path.dirname(out), exist_ok=True)
     scene = build(root)
     assert sum(TARGETS_PER_LEVEL) == 191 and len(TARGETS_PER_LEVEL) == 24
     with open(out, "w") as f:

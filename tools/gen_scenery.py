@@ -90,6 +90,7 @@ def main():
     rng = random.Random(SEED)
     doc = {"nodes": [{"name": "Scenery", "children": [treeline(rng), hills(rng)]}]}
     path = os.path.join(content, "prefabs", "Scenery.json")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
         json.dump(doc, f, indent=1)
         f.write("\n")

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config git
+  build-essential cmake pkg-config git python3
   libsdl2-dev libepoxy-dev libglm-dev
   libbullet-dev librecast-dev
   libopenal-dev

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Regenerates every generated piece of content into a temporary folder and
+# compares it, file by file, with what is committed: a generator changed
+# without its output (or output edited by hand) fails here. Each generator
+# takes the content folder to write into as its one argument.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+generators=(gen_mission.py gen_pictures.py gen_textures.py gen_scenery.py gen_weapons.py)
+for g in "${generators[@]}"; do
+  python3 "tools/$g" "$out" >/dev/null
+done
+written=0
+stale=0
+while IFS= read -r -d '' f; do
+  rel="${f#"$out"/}"
+  written=$((written + 1))
+  if ! cmp -s "$f" "content/$rel"; then
+    echo "content/$rel differs from what its generator writes now"
+    stale=$((stale + 1))
+  fi
+done < <(find "$out" -type f -print0)
+if [ "$written" -eq 0 ]; then
+  echo "the generators wrote nothing"
+  exit 1
+fi
+echo "$written generated files checked, $stale differ"
+[ "$stale" -eq 0 ]
