@@ -24,6 +24,10 @@ class MemoryPrefStore final : public PrefStore {
     Set(key, Value(std::in_place_type<std::string>, value));
   }
 
+  void SetMany(const std::vector<PrefWrite>& writes) override {
+    for (const PrefWrite& w : writes) Set(w.key, std::visit([](const auto& v) { return Value(v); }, w.value));
+  }
+
   bool HasKey(std::string_view key) override { return values_.find(key) != values_.end(); }
 
  private:

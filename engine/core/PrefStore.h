@@ -8,8 +8,16 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 namespace engine {
+
+// One key's new value, for writes that must land together.
+struct PrefWrite {
+  std::string key;
+  std::variant<int, float, std::string> value;
+};
 
 class PrefStore {
  public:
@@ -22,6 +30,12 @@ class PrefStore {
   virtual void SetInt(std::string_view key, int value) = 0;
   virtual void SetFloat(std::string_view key, float value) = 0;
   virtual void SetString(std::string_view key, std::string_view value) = 0;
+
+  // Writes every value or none of them: a run that stops at any point of
+  // the call (a crash, a power cut) later reads either all the new values or
+  // all the old ones. Used where two keys only make sense together, such as
+  // the cash paid and the weapon bought with it.
+  virtual void SetMany(const std::vector<PrefWrite>& writes) = 0;
 
   // True when the key holds a value of any kind.
   virtual bool HasKey(std::string_view key) = 0;

@@ -27,6 +27,7 @@
 #include <limits>
 #include <set>
 #include <utility>
+#include <variant>
 
 #include "engine/core/Log.h"
 #include "engine/core/PrefStore.h"
@@ -376,9 +377,10 @@ class SqlitePrefStore final : public PrefStore {
                  ": value does not match its kind " + std::to_string(kind));
   }
 
+  // Binds and runs the upsert for one key; SQLITE_OK or the failing code
+  // with `error` set.
   template <typename BindValue>
-  void Persist(std::string_view key, Kind kind, BindValue bindValue) {
-    if (readOnly_) return;  // said once when the store was opened
+  int Write(std::string_view key, Kind kind, BindValue bindValue, std::string& error) {
     // Unused value columns are NULL; every parameter is rebound on each write.
     int rc = sqlite3_bind_text64(upsert_, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
     if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsert_, 2, static_cast<int>(kind));
@@ -386,10 +388,31 @@ class SqlitePrefStore final : public PrefStore {
     if (rc == SQLITE_OK) rc = bindValue();
     if (rc == SQLITE_OK) rc = sqlite3_step(upsert_);
     if (rc == SQLITE_DONE) rc = SQLITE_OK;
-    const std::string error = rc == SQLITE_OK ? std::string() : Describe(db_, rc);
+    if (rc != SQLITE_OK) error = Describe(db_, rc);
     sqlite3_reset(upsert_);
     sqlite3_clear_bindings(upsert_);  // drop the pointers into the caller's strings
+    return rc;
+  }
 
+  int WriteValue(const PrefWrite& w, std::string& error) {
+    if (const int* i = std::get_if<int>(&w.value))
+      return Write(w.key, Kind::Int, [&] { return sqlite3_bind_int64(upsert_, 3, *i); }, error);
+    if (const float* f = std::get_if<float>(&w.value))
+      return Write(w.key, Kind::Float, [&] { return sqlite3_bind_double(upsert_, 4, *f); }, error);
+    const std::string& text = std::get<std::string>(w.value);
+    return Write(w.key, Kind::String, [&] {
+      return sqlite3_bind_text64(upsert_, 5, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+    }, error);
+  }
+
+  template <typename BindValue>
+  void Persist(std::string_view key, Kind kind, BindValue bindValue) {
+    if (readOnly_) return;  // said once when the store was opened
+    std::string error;
+    Settle(key, Write(key, kind, bindValue, error), error);
+  }
+
+  void Settle(std::string_view key, int rc, const std::string& error) {
     if (rc == SQLITE_OK) {
       if (!failingKeys_.empty()) {
         const auto it = failingKeys_.find(key);
@@ -404,6 +427,22 @@ class SqlitePrefStore final : public PrefStore {
                  "); the value is kept for this run only");
   }
 
+ public:
+  // One transaction: the log gets one commit record for all the rows, so a
+  // stop anywhere before it leaves the old values and after it the new.
+  void SetMany(const std::vector<PrefWrite>& writes) override {
+    cache_->SetMany(writes);
+    if (writes.empty() || readOnly_) return;
+    std::string error;
+    int rc = Exec(db_, "BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK) error = Describe(db_, rc);
+    for (size_t i = 0; rc == SQLITE_OK && i < writes.size(); ++i) rc = WriteValue(writes[i], error);
+    if (rc == SQLITE_OK && (rc = Exec(db_, "COMMIT")) != SQLITE_OK) error = Describe(db_, rc);
+    if (rc != SQLITE_OK && !sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
+    for (const PrefWrite& w : writes) Settle(w.key, rc, error);
+  }
+
+ private:
   fs::path file_;
   sqlite3* db_;
   bool readOnly_;

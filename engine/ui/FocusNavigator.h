@@ -1,0 +1,63 @@
+#pragma once
+// Keyboard and game-pad navigation of the panels. Once a frame, before the
+// scene updates, it looks for the top-most active FocusScope and moves a
+// focus among that scope's usable buttons and sliders:
+//   "UI Up/Down/Left/Right" (arrows, d-pad) move to the nearest widget in
+//     that direction; on a slider Left/Right change its value instead;
+//   "UI Next" (Tab) walks them in drawing order;
+//   "UI Submit" (Enter, pad A) clicks the focused button;
+//   "UI Cancel" (Escape, pad B) clicks the scope's cancel button.
+// The focused widget carries a ring: a node with a frame picture moved under
+// it, so it is drawn over the widget and laid out with it.
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/UILayout.h"
+
+namespace engine {
+
+class FocusScope;
+class InputSystem;
+class Node;
+class Scene;
+
+class FocusNavigator {
+ public:
+  static constexpr const char* kRingName = "FocusRing";
+  static constexpr const char* kRingPicture = "Graphics/UI/FocusRing";
+  static constexpr float kSliderStep = 0.05f;  // of the slider's range per press
+
+  void SetScreenSize(Vec2 size) { screen_ = size; }
+  // Whether the ring is drawn (keyboard and pads; not on touch screens).
+  void SetRingVisible(bool visible) { ringVisible_ = visible; }
+
+  void Update(Scene& scene, const InputSystem& input);
+
+  Node* focused() const { return focused_.get(); }
+  FocusScope* scope() const { return scope_.get(); }
+  // Moves the focus to a widget of the current scope (tests, scripts).
+  bool Focus(Node* node);
+
+ private:
+  enum class Direction { Up, Down, Left, Right };
+  void Collect(Scene& scene);
+  void EnsureFocus();
+  void Move(Direction d);
+  void Next();
+  bool Submit();
+  void Cancel();
+  bool AdjustSlider(int sign);
+  void PlaceRing(Scene& scene);
+  const UIElement* Element(const Node* node) const;
+
+  Vec2 screen_{1280, 720};
+  bool ringVisible_ = true;
+  Ref<FocusScope> scope_;
+  Ref<Node> focused_;
+  Ref<Node> ring_;
+  std::vector<UIElement> elements_;
+  std::vector<UIElement> focusables_;
+};
+
+}  // namespace engine

@@ -1,0 +1,57 @@
+#include "flow/SettingsControls.h"
+
+#include "engine/core/Rounding.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "flow/PrefKeys.h"
+
+namespace {
+
+void ShowPair(const PrefKeys::StringKey& key, engine::Button* on, engine::Button* off) {
+  const std::string value = key.Get();
+  if (value != PrefKeys::kOn && value != PrefKeys::kOff) return;
+  const bool isOn = value == PrefKeys::kOn;
+  if (on) on->interactable = !isOn;
+  if (off) off->interactable = isOn;
+}
+
+void Choose(const PrefKeys::StringKey& key, std::string_view value, engine::Button* on, engine::Button* off) {
+  key.Set(value);
+  ShowPair(key, on, off);
+}
+
+}  // namespace
+
+std::string SettingsControls::Percent(float value) { return std::to_string(engine::RoundHalfEven(double(value) * 100)) + "%"; }
+
+void SettingsControls::SavedSettings() const {
+  ShowPair(PrefKeys::Music, musicOn, musicOff);
+  ShowPair(PrefKeys::Sound, soundOn, soundOff);
+  const float saved = PrefKeys::Sensitivity.Get();
+  float shown = saved;
+  if (slider) {
+    slider->SetValueWithoutNotify(saved);
+    shown = slider->value;
+  }
+  if (sliderText) sliderText->text = Percent(shown);
+}
+
+bool SettingsControls::OnClick(const std::string& name) const {
+  if (name == "MusicOn") {
+    Choose(PrefKeys::Music, PrefKeys::kOn, musicOn, musicOff);
+  } else if (name == "MusicOff") {
+    Choose(PrefKeys::Music, PrefKeys::kOff, musicOn, musicOff);
+  } else if (name == "SoundOn") {
+    Choose(PrefKeys::Sound, PrefKeys::kOn, soundOn, soundOff);
+  } else if (name == "SoundOff") {
+    Choose(PrefKeys::Sound, PrefKeys::kOff, soundOn, soundOff);
+  } else if (name == "Sensitivity") {
+    if (!slider) return true;
+    PrefKeys::Sensitivity.Set(slider->value);
+    if (sliderText) sliderText->text = Percent(slider->value);
+  } else {
+    return false;
+  }
+  return true;
+}
