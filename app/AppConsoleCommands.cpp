@@ -6,9 +6,11 @@
 
 #include "engine/core/Console.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Node.h"
 #include "engine/core/NumberText.h"
 #include "contracts/PrefKeys.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/ui/FocusNavigator.h"
 
 namespace {
 
@@ -74,6 +76,12 @@ const bool registered = [] {
                               if (!device->Screenshot(a[0], &error)) return engine::CommandResult::Fail(error);
                               return engine::CommandResult::Ok();
                             });
+  // The widget keyboard and pad act on (its name), "none" without a panel.
+  engine::Console::RegisterQuery("focus", 0, 0, "focus (the widget the keys and pad act on)", [](const engine::Args&) {
+    auto* nav = engine::TheEngine().Service<engine::FocusNavigator>();
+    engine::Node* n = nav ? nav->focused() : nullptr;
+    return engine::QueryResult::Value(n ? n->name() : "none");
+  });
   // Pictures as data: the brightest pixel (0..255 luminance) and the mean
   // colour of a rectangle of the last drawn frame, top-left origin.
   engine::Console::RegisterQuery("brightest", 4, 4, "brightest X Y W H (max luminance in the last frame)",

@@ -25,7 +25,9 @@
 #include "engine/nav/NavigationSystem.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsScene.h"
+#include "engine/ui/FocusNavigator.h"
 #include "engine/ui/Text.h"
+#include "engine/core/UrlOpener.h"
 
 namespace {
 // Build order of the scenes: 0 the menu, 1 the mission.
@@ -41,6 +43,7 @@ struct GameApp::Platform {
   std::unique_ptr<engine::RenderDevice> render;
   std::unique_ptr<engine::SdlInput> sdlInput;
   engine::LocalAdNetwork* localAds = nullptr;  // when ticked by the loop
+  engine::FocusNavigator focus;                // keyboard and pad on the panels
 };
 
 GameApp::GameApp(CommandLine cmd) : cmd_(std::move(cmd)) {}
@@ -90,6 +93,7 @@ void GameApp::SetupInput() {
   auto& input = platform_->input;
   input.LoadConfig((cmd_.contentDir / "input" / "input.cfg").string());
   engine_->SetService<engine::InputSystem>(&input);
+  engine_->SetService<engine::FocusNavigator>(&platform_->focus);
   // Headless frames: scripted input only. The window loop feeds devices
   // between BeginFrame and Update itself.
   engine_->beforeFrame = [this] {
@@ -97,7 +101,17 @@ void GameApp::SetupInput() {
     platform_->input.BeginFrame();
     platform_->input.Update(engine_->clock().unscaledDeltaTime);
     if (platform_->localAds) platform_->localAds->Tick(engine_->clock().unscaledDeltaTime);
+    NavigatePanels();
   };
+}
+
+void GameApp::NavigatePanels() {
+  engine::Scene* scene = engine_->activeScene();
+  if (!scene) return;
+  auto& focus = platform_->focus;
+  if (platform_->render) focus.SetScreenSize(platform_->render->size());
+  focus.SetRingVisible(!engine::IsTouchPlatform());
+  focus.Update(*scene, platform_->input);
 }
 
 void GameApp::SetupWorldSystems(const std::filesystem::path& dataDir) {
@@ -264,6 +278,8 @@ int GameApp::RunWindowed() {
   engine::RenderDevice& device = *platform_->render;
   windowed_ = true;
   engine_->SetService<engine::RenderDevice>(&device);
+  // Only a real window hands store pages to the desktop; other runs record them.
+  engine::UrlOpener::SetMode(engine::UrlOpener::Mode::Launch);
   auto& input = platform_->input;
   platform_->sdlInput = std::make_unique<engine::SdlInput>(input);
   platform_->sdlInput->Start();
@@ -287,7 +303,10 @@ int GameApp::RunWindowed() {
       input.ReleaseAll();
       return;
     }
-    if (!consoleOpen) return;
+    if (!consoleOpen) {
+      NavigatePanels();
+      return;
+    }
     for (char ch : input.text())
       if (ch != '`' && ch >= ' ') consoleInput += ch;
     if (input.GetKeyDown("backspace") && !consoleInput.empty()) consoleInput.pop_back();
@@ -314,8 +333,8 @@ int GameApp::RunWindowed() {
     device.Present();
   };
 
-  // Until the menus are built the window opens on the mission.
-  const int scene = cmd_.startScene >= 0 ? cmd_.startScene : 1;
+  // The window opens on the menu; --scene 1 goes straight to a mission.
+  const int scene = cmd_.startScene >= 0 ? cmd_.startScene : 0;
   if (!engine_->LoadSceneNow(scene)) return 2;
   auto last = std::chrono::steady_clock::now();
   while (!engine_->quitRequested() && !device.quitRequested()) {

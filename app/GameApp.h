@@ -27,6 +27,8 @@ class GameApp {
   void SetupAds();
   void SetupAudio();
   void SetupWorldSystems(const std::filesystem::path& dataDir);
+  // Keyboard and pad focus on the panels, once a frame after input.
+  void NavigatePanels();
 
   CommandLine cmd_;
   std::unique_ptr<engine::Engine> engine_;

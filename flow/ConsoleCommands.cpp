@@ -16,6 +16,7 @@
 #include "engine/core/NumberText.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/FocusScope.h"
 #include "flow/GameUI.h"
 #include "flow/LevelManager.h"
 #include "monetisation/AdsManager.h"
@@ -143,12 +144,35 @@ CommandResult Ad(const Args& a) {
   return CommandResult::Ok();
 }
 
+// With the same name on several shown panels (a store over the main menu
+// both have "Back"), the one on the top-most panel is meant: the player
+// could not reach the other. A path (`click /Canvas/GameStore/Back`) names
+// one exactly.
 CommandResult Click(const Args& a) {
   engine::Scene* scene = engine::TheEngine().activeScene();
   if (!scene) return CommandResult::Fail("no scene is loaded (use load N first)");
   std::vector<engine::Button*> buttons;
-  for (int i = 0; i < scene->rootCount(); ++i) CollectButtons(*scene->root(i), a[0], buttons);
+  if (a[0].starts_with("/")) {
+    std::string error;
+    Node* n = Console::FindNode(a[0], &error);
+    if (!n) return CommandResult::Fail(error);
+    if (!n->activeInHierarchy()) return CommandResult::Fail("button " + n->Path() + " is not active");
+    if (auto* b = n->GetComponent<engine::Button>()) buttons.push_back(b);
+    if (buttons.empty()) return CommandResult::Fail("node " + n->Path() + " has no Button");
+  } else {
+    for (int i = 0; i < scene->rootCount(); ++i) CollectButtons(*scene->root(i), a[0], buttons);
+  }
   if (buttons.empty()) return CommandResult::Fail("no active button named \"" + a[0] + "\"");
+  if (buttons.size() > 1) {
+    std::vector<engine::FocusScope*> scopes;
+    for (int i = 0; i < scene->rootCount(); ++i) scene->root(i)->GetComponentsInChildren(scopes);
+    std::erase_if(scopes, [](engine::FocusScope* s) { return !s->isActiveAndEnabled(); });
+    if (!scopes.empty()) {
+      Node* top = &scopes.back()->node();
+      std::erase_if(buttons, [top](engine::Button* b) { return !b->node().IsDescendantOf(top); });
+    }
+  }
+  if (buttons.empty()) return CommandResult::Fail("no button named \"" + a[0] + "\" on the top-most panel");
   if (buttons.size() > 1) return CommandResult::Fail(std::to_string(buttons.size()) + " active buttons are named \"" + a[0] + "\"");
   if (!buttons[0]->Click()) return CommandResult::Fail("button " + buttons[0]->node().Path() + " is not interactable");
   return CommandResult::Ok();
@@ -216,7 +240,7 @@ void RegisterFlowConsoleCommands() {
   Console::Register("damage", 2, 2, "damage player N", DamagePlayer);
   Console::Register("touch", 2, 2, "touch fire|zoom|weapon|jump|crouch|sprint true|false", Touch);
   Console::Register("ad", 1, 1, "ad finish|close (the ad on screen)", Ad);
-  Console::Register("click", 1, 1, "click NAME (the active button of that name)", Click);
+  Console::Register("click", 1, 1, "click NAME|PATH (the active button of that name, on the top-most panel)", Click);
   Console::RegisterQuery("distance", 2, 2, "distance PATH PATH (metres between world positions)", Distance);
   Console::RegisterQuery("activecount", 1, 1, "activecount PATH (children active in the hierarchy)", [](const Args& a) {
     std::string error;

@@ -15,6 +15,8 @@ import os
 import re
 import sys
 
+import uikit
+
 # Targets per level: the kills term of each level's row.
 def level_kill_terms():
     """The targets of each level: its kills term in the game's own level
@@ -164,6 +166,77 @@ def health_bar():
     return {"name": "HealthImage", "components": [rect([0, 0], [170, 110], [250, 24])], "children": segments}
 
 
+def result_button(panel_name, component, name, pos, label, interactable):
+    return uikit.button(name, uikit.BOTTOM, pos, [280, 84], label,
+                        [uikit.click("/HUD/" + panel_name, component)], font=34, interactable=interactable)
+
+
+def star_row():
+    return {"name": "Stars", "components": [uikit.rect(uikit.TOP, [0, -215], [360, 110])], "children": [
+        uikit.image("Star %d" % (i + 1), uikit.CENTER, [x, y], [s, s], "Graphics/GamePlay/EmptyStar")
+        for i, (x, y, s) in enumerate([(-115, -8, 88), (0, 4, 104), (115, -8, 88)])]}
+
+
+def term_row(key, label, y):
+    """One star term: its status icon, its name and obtained/required."""
+    return [
+        uikit.image(key + "Status", uikit.CENTER, [-250, y], [48, 48], "Graphics/GamePlay/Cross"),
+        uikit.text(key + "Label", uikit.CENTER, [-70, y], [260, 50], label, 34, align="MiddleLeft"),
+        uikit.text(key, uikit.CENTER, [200, y], [220, 50], "0/0", 36, align="MiddleRight"),
+    ]
+
+
+def success_panel():
+    """Stars, the three terms, the counted reward and the way on. The buttons
+    start disabled: the panel enables them once the reward is paid."""
+    children = [text_node("Title", uikit.TOP, [0, -125], [900, 80], "MISSION COMPLETE", 56), star_row()]
+    children += term_row("Killed", "KILLS", 45) + term_row("Headshots", "HEADSHOTS", -15) + term_row("Time", "TIME", -75)
+    children += [
+        uikit.image("RewardIcon", uikit.CENTER, [-110, -150], [56, 56], "Graphics/GameMenu/Cash"),
+        uikit.text("Reward", uikit.CENTER, [40, -150], [240, 64], "0", 48, align="MiddleLeft", bold=True),
+        result_button("MissionSuccess", "MissionSuccess", "Menu", [-330, 70], "MENU", False),
+        result_button("MissionSuccess", "MissionSuccess", "Replay", [0, 70], "REPLAY", False),
+        result_button("MissionSuccess", "MissionSuccess", "Next", [330, 70], "NEXT", False),
+    ]
+    # The audio source comes first: it is awake when the panel plays it.
+    return uikit.panel("MissionSuccess", [
+        {"type": "AudioSource", "clip": "Sounds/MissionSuccess", "playOnAwake": False},
+        {"type": "MissionSuccess", "gameUI": "/HUD",
+         "killedStatus": "KilledStatus", "headshotsStatus": "HeadshotsStatus", "timeStatus": "TimeStatus",
+         "killed": "Killed", "headshots": "Headshots", "time": "Time", "reward": "Reward",
+         "stars": ["Stars/Star 1", "Stars/Star 2", "Stars/Star 3"], "beep": "Sounds/Beep", "rateUs": "/HUD/RateUs"},
+        uikit.focus(first="Next"),
+    ], children, colour="#10301CE8", active=False)
+
+
+def fail_panel():
+    children = [
+        text_node("Title", uikit.TOP, [0, -150], [900, 100], "MISSION FAILED", 64),
+        text_node("Hint", uikit.CENTER, [0, 20], [900, 60], "The targets got away. Try again!", 32),
+        result_button("MissionFail", "MissionFail", "Replay", [-170, 90], "REPLAY", True),
+        result_button("MissionFail", "MissionFail", "Menu", [170, 90], "MENU", True),
+    ]
+    return uikit.panel("MissionFail", [
+        {"type": "AudioSource", "clip": "Sounds/MissionFail", "playOnAwake": False},
+        {"type": "MissionFail", "rateUs": "/HUD/RateUs"},
+        uikit.focus(first="Replay"),
+    ], children, colour="#401010E8", active=False)
+
+
+def rate_panel():
+    """The rate prompt over either result panel; the clock is stopped while
+    it is shown, so it takes real clicks only."""
+    box = uikit.image("Box", uikit.CENTER, [0, 0], [700, 380], uikit.PANEL_SPRITE, raycast=True, children=[
+        uikit.text("Title", uikit.TOP, [0, -60], [640, 70], "ENJOYING LONGSHOT?", 44, bold=True),
+        uikit.text("Message", uikit.CENTER, [0, 15], [600, 90], "Tell other players on the store. It takes a moment.", 28),
+        uikit.button("Later", uikit.BOTTOM, [-150, 70], [240, 80], "LATER", [uikit.click("/HUD/RateUs", "RateUS")], font=32),
+        uikit.button("Rate", uikit.BOTTOM, [150, 70], [240, 80], "RATE", [uikit.click("/HUD/RateUs", "RateUS")], font=32,
+                     color="#FFB040FF"),
+    ])
+    return uikit.panel("RateUs", [{"type": "RateUS"}, uikit.focus(first="Box/Rate", cancel="Box/Later")], [box],
+                       colour="#000000A0", active=False)
+
+
 def hud():
     top_left, top, top_right = [0, 1], [0.5, 1], [1, 1]
     bottom_left, bottom_right = [0, 0], [1, 0]
@@ -190,8 +263,9 @@ def hud():
             ],
         },
         tap_button("Pause", top_right, [-60, -110], [72, 72], [gameui("OnClick", "@sender")], ""),
-        panel("MissionSuccess", "MISSION COMPLETE", "#10301CE0"),
-        panel("MissionFail", "MISSION FAILED", "#401010E0"),
+        success_panel(),
+        fail_panel(),
+        rate_panel(),
         pause_panel(),
     ]
     return {
