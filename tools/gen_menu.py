@@ -325,7 +325,7 @@ def game_exit():
 
 
 def loading():
-    return panel("Loading", [{"type": "Loading"}], [
+    return panel("Loading", [{"type": "Loading"}, focus()], [
         text("Label", CENTER, [0, 0], [600, 80], "LOADING...", 48, bold=True),
     ], colour="#05080EFF", active=False)
 

@@ -1,5 +1,6 @@
 #include "engine/core/Console.h"
 
+#include <cstdio>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -138,13 +139,18 @@ void RegisterCoreCommands() {
     r.quit = true;
     return r;
   });
-  Register("timescale", 1, 1, "timescale VALUE", [](const Args& a) {
-    double s;
-    if (!ParseFinite(a[0], &s) || s < 0 || s > kMaxTimeScale)
-      return CommandResult::Fail("expected a scale 0.." + std::to_string(int(kMaxTimeScale)) + ", got \"" + a[0] +
+  // Without a value it prints the clock's scale (0 while a panel holds it).
+  RegisterQuery("timescale", 0, 1, "timescale [VALUE]", [](const Args& a) {
+    if (!a.empty()) {
+      double s;
+      if (!ParseFinite(a[0], &s) || s < 0 || s > kMaxTimeScale)
+        return QueryResult::Fail("expected a scale 0.." + std::to_string(int(kMaxTimeScale)) + ", got \"" + a[0] +
                                  "\"");
-    Time().timeScale = float(s);
-    return CommandResult::Ok();
+      Time().timeScale = float(s);
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", double(Time().timeScale));
+    return QueryResult::Value(buf);
   });
   Register("expect", 3, -1, "expect QUERY... OP VALUE", Expect);
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/ads/AdNetwork.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/input/InputSystem.h"
@@ -54,7 +56,18 @@ void FocusNavigator::EnsureFocus() {
   focused_.Reset();
   if (focusables_.empty()) return;
   Node* first = scope_ ? scope_->firstSelected.get() : nullptr;
-  focused_.Reset(Element(first) ? first : focusables_.front().node);
+  if (!Element(first)) {
+    // The chosen first widget is disabled: the first usable one that is not
+    // the way back, since a key press should not leave the panel at once.
+    Node* cancel = scope_ ? scope_->cancelButton.get() : nullptr;
+    first = focusables_.front().node;
+    for (const auto& e : focusables_)
+      if (e.node != cancel) {
+        first = e.node;
+        break;
+      }
+  }
+  focused_.Reset(first);
 }
 
 bool FocusNavigator::Focus(Node* node) {
@@ -137,7 +150,23 @@ void FocusNavigator::PlaceRing(Scene& scene) {
   ring->SetActive(true);
 }
 
+// A full-screen ad covers the panels: the back input closes it once it may
+// be closed, and no key reaches the panels beneath meanwhile.
+bool FocusNavigator::HandleAd(const InputSystem& input) {
+  Engine* engine = Engine::Current();
+  AdNetwork* ads = engine ? engine->Service<AdNetwork>() : nullptr;
+  if (!ads) return false;
+  const AdViewState view = ads->ViewState();
+  if (view.kind == AdViewState::Kind::None) return false;
+  if (view.closable && input.GetButtonDown("UI Cancel")) ads->Close();
+  return true;
+}
+
 void FocusNavigator::Update(Scene& scene, const InputSystem& input) {
+  if (HandleAd(input)) {
+    if (ring_) ring_->SetActive(false);
+    return;
+  }
   Collect(scene);
   EnsureFocus();
   if (scope_) {

@@ -6,7 +6,8 @@
 //     that direction; on a slider Left/Right change its value instead;
 //   "UI Next" (Tab) walks them in drawing order;
 //   "UI Submit" (Enter, pad A) clicks the focused button;
-//   "UI Cancel" (Escape, pad B) clicks the scope's cancel button.
+//   "UI Cancel" (Escape, pad B) clicks the scope's cancel button, or closes
+//     a full-screen ad once it offers its close button.
 // The focused widget carries a ring: a node with a frame picture moved under
 // it, so it is drawn over the widget and laid out with it.
 #include <vector>
@@ -41,6 +42,7 @@ class FocusNavigator {
 
  private:
   enum class Direction { Up, Down, Left, Right };
+  bool HandleAd(const InputSystem& input);
   void Collect(Scene& scene);
   void EnsureFocus();
   void Move(Direction d);
