@@ -40,7 +40,8 @@ def menu_button(panel_name, component, name, anchor, pos, size, label, font=32, 
 
 
 def title(label):
-    return text("Title", TOP_LEFT, [430, -52], [520, 70], label, 44, align="MiddleLeft", bold=True, shadow=True)
+    # Under the ad banner, which holds the top centre of the screen.
+    return text("Title", TOP, [0, -128], [600, 56], label, 40, bold=True, shadow=True)
 
 
 def back_button(panel_name, component):
@@ -50,8 +51,8 @@ def back_button(panel_name, component):
 def cash_box(panel_name, component, with_get_cash=True):
     """The cash read-out in the top-right corner, with the way to the store."""
     kids = [
-        image("CashIcon", TOP_RIGHT, [-300, -52], [48, 48], "Graphics/GameMenu/Cash"),
-        text("Cash", TOP_RIGHT, [-180, -52], [180, 56], "0", 36, align="MiddleLeft", bold=True, shadow=True),
+        image("CashIcon", TOP_RIGHT, [-325, -52], [48, 48], "Graphics/GameMenu/Cash"),
+        text("Cash", TOP_RIGHT, [-195, -52], [200, 56], "0", 32, align="MiddleLeft", bold=True, shadow=True),
     ]
     if with_get_cash:
         kids.append(menu_button(panel_name, component, "GetCash", TOP_RIGHT, [-52, -52], [68, 68], "+", 44,
@@ -100,7 +101,7 @@ def main_menu():
 
 # --- level selection -----------------------------------------------------------
 
-SET_POS = [-250, -20]
+SET_POS = [-230, -20]
 SET_TRAVEL = 1400
 
 
@@ -132,14 +133,14 @@ def level_set(number):
 
 
 def terms_box():
-    rows = [("Objective", "KILL 2 TERRORISTS.", 105, 30, True), ("Kills", "KILLS: 2", 0, 28, False),
-            ("Headshots", "HEADSHOTS: 1", -40, 28, False), ("Time", "TIME: 100S", -80, 28, False)]
+    rows = [("Objective", "KILL 2 TERRORISTS.", 70, 30, True), ("Kills", "KILLS: 2", -30, 28, False),
+            ("Headshots", "HEADSHOTS: 1", -70, 28, False), ("Time", "TIME: 100S", -110, 28, False)]
     kids = [text("Heading", TOP, [0, -30], [380, 40], "MISSION", 26, color=ACCENT, bold=True)]
     for name, value, y, font, bold in rows:
         kids.append(text(name, CENTER, [0, y], [380, 44], value, font, bold=bold))
     kids += [
-        image("RewardIcon", CENTER, [-130, 52], [36, 36], "Graphics/GameMenu/Cash"),
-        text("Reward", CENTER, [20, 52], [260, 40], "1000 ~ 1200", 28, align="MiddleLeft", color=ORANGE),
+        image("RewardIcon", CENTER, [-130, 22], [36, 36], "Graphics/GameMenu/Cash"),
+        text("Reward", CENTER, [20, 22], [260, 40], "1000 ~ 1200", 28, align="MiddleLeft", color=ORANGE),
     ]
     return image("Terms", CENTER, [390, 40], [420, 290], uikit.PANEL_SPRITE, children=kids, color="#FFFFFFE8")
 
@@ -150,15 +151,15 @@ def level_selection():
     kids = [title("SELECT MISSION"), back_button(p, "LevelSelection")]
     kids += cash_box(p, "LevelSelection")
     kids += [
-        image("StarIcon", TOP_RIGHT, [-470, -52], [44, 44], "Graphics/GameMenu/GoldStar"),
-        text("Stars", TOP_RIGHT, [-365, -52], [150, 56], "0/72", 32, align="MiddleLeft", bold=True, shadow=True),
+        image("StarIcon", TOP_RIGHT, [-325, -125], [44, 44], "Graphics/GameMenu/GoldStar"),
+        text("Stars", TOP_RIGHT, [-195, -125], [200, 56], "0/72", 32, align="MiddleLeft", bold=True, shadow=True),
         level_set(1), level_set(2), level_set(3),
-        menu_button(p, "LevelSelection", "Left", CENTER, [-590, -20], [72, 110], "<", 52),
-        menu_button(p, "LevelSelection", "Right", CENTER, [90, -20], [72, 110], ">", 52),
+        menu_button(p, "LevelSelection", "Left", CENTER, [-560, -20], [72, 110], "<", 52),
+        menu_button(p, "LevelSelection", "Right", CENTER, [110, -20], [72, 110], ">", 52),
         terms_box(),
         menu_button(p, "LevelSelection", "Play", CENTER, [390, -170], [300, 84], "PLAY", 40, color=ACCENT,
                     interactable=False),
-        text("CampaignComplete", CENTER, [-250, 180], [640, 44], "CAMPAIGN COMPLETE: EVERY LEVEL IS OPEN", 26,
+        text("CampaignComplete", CENTER, [-230, 180], [640, 44], "CAMPAIGN COMPLETE: EVERY LEVEL IS OPEN", 26,
              color=ACCENT, bold=True, active=False),
         rewarded_button(p, "LevelSelection", BOTTOM_RIGHT, [-145, 52]),
         {"name": "Promotion", "components": [rect(BOTTOM_LEFT, [70, 70], [96, 96]),
@@ -190,7 +191,7 @@ def weapon_button(i, name, label):
 
 
 def weapon_display(name, label):
-    return {"name": name + " Model", "active": False, "components": [rect(CENTER, [120, 150], [560, 200])],
+    return {"name": name + " Model", "active": False, "components": [rect(CENTER, [120, 95], [560, 200])],
             "children": [
                 image("Picture", CENTER, [0, 10], [520, 170], "Graphics/GameMenu/Weapons/" + name,
                       extra={"preserveAspect": True}),
@@ -199,7 +200,7 @@ def weapon_display(name, label):
 
 
 def rating_row(i, label):
-    y = -10 - 46 * i
+    y = -45 - 44 * i
     return [
         text("Rating %d Label" % (i + 1), CENTER, [-110, y], [170, 40], label, 24, align="MiddleLeft"),
         image("Rating %d Track" % (i + 1), CENTER, [95, y], [220, 18], color="#FFFFFF30"),
@@ -218,10 +219,11 @@ def weapon_selection():
     for i, label in enumerate(RATING_LABELS):
         kids += rating_row(i, label)
     kids += [
-        text("EquippedFlag", CENTER, [120, -215], [360, 56], "EQUIPPED", 36, color=ACCENT, bold=True, active=False),
-        image("PriceIcon", CENTER, [-10, -215], [40, 40], "Graphics/GameMenu/Cash"),
-        text("Price", CENTER, [90, -215], [160, 50], "10000", 34, align="MiddleLeft", bold=True),
-        menu_button(p, "WeaponSelection", "Buy", CENTER, [320, -215], [200, 76], "BUY", 36, color=ACCENT),
+        text("EquippedFlag", CENTER, [120, -240], [360, 56], "EQUIPPED", 36, color=ACCENT, bold=True, active=False),
+        # The coin is part of the price, so it hides with it.
+        dict(text("Price", CENTER, [90, -240], [160, 50], "10000", 34, align="MiddleLeft", bold=True),
+             children=[image("PriceIcon", [0, 0.5], [-30, 0], [40, 40], "Graphics/GameMenu/Cash")]),
+        menu_button(p, "WeaponSelection", "Buy", CENTER, [320, -240], [200, 76], "BUY", 36, color=ACCENT),
         rewarded_button(p, "WeaponSelection", BOTTOM_LEFT, [220, 52]),
     ]
     return panel(p, [

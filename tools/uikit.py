@@ -13,6 +13,7 @@ BOTTOM_RIGHT = [1, 0]
 
 BUTTON_SPRITE = "Graphics/UI/Button"
 PANEL_SPRITE = "Graphics/UI/Panel"
+BUTTON_COLOUR = "#34465CFF"
 
 
 def rect(anchor, pos, size, pivot=None):
@@ -72,15 +73,18 @@ def button(name, anchor, pos, size, label, events, font=30, sprite=BUTTON_SPRITE
     """A button with its label stretched over it (child "Label", after any
     other children so it draws on top of them)."""
     face = {"type": "Image", "sprite": sprite}
-    if color:
-        face["color"] = color
+    # The button picture is white: plain buttons are tinted slate so their
+    # white labels read; pictures of their own (level buttons, icons) keep
+    # their colours.
+    if color or sprite == BUTTON_SPRITE:
+        face["color"] = color or BUTTON_COLOUR
     btn = {"type": "Button", "onClick": events}
     if not interactable:
         btn["interactable"] = False
     kids = list(children or [])
     if label:
         label_node = {"name": "Label", "components": [stretch(), {"type": "Text", "text": label, "fontSize": font,
-                                                                  "bold": True}]}
+                                                                  "bold": True, "shadow": True}]}
         if label_color:
             label_node["components"][1]["color"] = label_color
         kids.append(label_node)
