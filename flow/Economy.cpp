@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "engine/core/Engine.h"
-#include "flow/PrefKeys.h"
+#include "contracts/PrefKeys.h"
 
 namespace Economy {
 

@@ -5,7 +5,7 @@
 #include "engine/core/Node.h"
 #include "engine/ui/Text.h"
 #include "flow/Economy.h"
-#include "flow/PrefKeys.h"
+#include "contracts/PrefKeys.h"
 #include "monetisation/AdsManager.h"
 
 LONGSHOT_COMPONENT(GameStore);

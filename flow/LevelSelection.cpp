@@ -13,7 +13,7 @@
 #include "flow/Economy.h"
 #include "flow/GameStore.h"
 #include "flow/LevelCatalogue.h"
-#include "flow/PrefKeys.h"
+#include "contracts/PrefKeys.h"
 #include "flow/TextParse.h"
 #include "monetisation/AdsManager.h"
 

@@ -14,7 +14,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/UILayout.h"
 #include "flow/LevelCatalogue.h"
-#include "flow/PrefKeys.h"
+#include "contracts/PrefKeys.h"
 #include "flow/SoundManager.h"
 #include "flow/TextParse.h"
 

@@ -9,7 +9,7 @@
 #include "flow/Economy.h"
 #include "flow/GameStore.h"
 #include "flow/MissionSuccess.h"
-#include "flow/PrefKeys.h"
+#include "contracts/PrefKeys.h"
 #include "monetisation/AdsManager.h"
 
 LONGSHOT_COMPONENT(MenuUI);

@@ -3,7 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
-#include "flow/PrefKeys.h"
+#include "contracts/PrefKeys.h"
 #include "flow/ResultPanel.h"
 #include "monetisation/AdsManager.h"
 

@@ -12,7 +12,7 @@
 #include "flow/GameUI.h"
 #include "flow/LevelManager.h"
 #include "flow/LevelSelection.h"
-#include "flow/PrefKeys.h"
+#include "contracts/PrefKeys.h"
 #include "flow/ResultPanel.h"
 #include "flow/TextParse.h"
 #include "monetisation/AdsManager.h"

@@ -6,7 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
-#include "flow/PrefKeys.h"
+#include "contracts/PrefKeys.h"
 #include "monetisation/AdsManager.h"
 
 namespace ResultPanel {

@@ -4,7 +4,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "flow/PrefKeys.h"
+#include "contracts/PrefKeys.h"
 
 namespace {
 

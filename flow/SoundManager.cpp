@@ -2,7 +2,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentRegistry.h"
-#include "flow/PrefKeys.h"
+#include "contracts/PrefKeys.h"
 
 LONGSHOT_COMPONENT(SoundManager);
 

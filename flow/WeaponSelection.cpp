@@ -9,7 +9,7 @@
 #include "engine/ui/Text.h"
 #include "flow/Economy.h"
 #include "flow/GameStore.h"
-#include "flow/PrefKeys.h"
+#include "contracts/PrefKeys.h"
 #include "flow/ShopCatalogue.h"
 #include "flow/TextParse.h"
 #include "monetisation/AdsManager.h"

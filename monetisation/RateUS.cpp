@@ -2,7 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Node.h"
-#include "flow/PrefKeys.h"
+#include "contracts/PrefKeys.h"
 #include "monetisation/StorePage.h"
 
 LONGSHOT_COMPONENT(RateUS);
