@@ -323,9 +323,12 @@ int GameApp::RunWindowed() {
   };
   engine_->afterFrame = [&](float alpha) {
     // The mouse looks around during play on a desktop; it is a pointer again
-    // for the console, a pause (time scale 0) and an ad on screen.
+    // for the console, a pause (time scale 0), an ad on screen and any
+    // panel (the menus, the result panels).
     const bool adShown = platform_->ads && platform_->ads->ViewState().kind != engine::AdViewState::Kind::None;
-    const bool look = engine::IsDesktopPlatform() && !consoleOpen && engine_->clock().timeScale > 0 && !adShown;
+    const bool panelShown = platform_->focus.scope() != nullptr;
+    const bool look = engine::IsDesktopPlatform() && !consoleOpen && engine_->clock().timeScale > 0 && !adShown &&
+                      !panelShown;
     device.SetMouseCaptured(look);
     input.SetMouseMotionDrivesAxes(look || !engine::IsDesktopPlatform());
     device.RenderFrame(engine_->activeScene(), alpha);

@@ -243,9 +243,9 @@ def game_store():
     p = "GameStore"
     offer = image("Offer", CENTER, [0, -10], [620, 330], uikit.PANEL_SPRITE, color="#FFFFFFE8", children=[
         text("Heading", TOP, [0, -50], [560, 50], "NEED MORE CASH?", 40, bold=True, color=ACCENT),
-        text("Message", CENTER, [0, 30], [560, 80], "Watch a short video to the end and earn 500.", 28),
-        image("CoinIcon", CENTER, [-95, -40], [48, 48], "Graphics/GameMenu/Cash"),
-        text("Amount", CENTER, [20, -40], [160, 50], "+500", 40, align="MiddleLeft", bold=True, color=ORANGE),
+        text("Message", CENTER, [0, 50], [560, 70], "Watch a short video to the end and earn 500.", 28),
+        image("CoinIcon", CENTER, [-95, -15], [48, 48], "Graphics/GameMenu/Cash"),
+        text("Amount", CENTER, [20, -15], [160, 50], "+500", 40, align="MiddleLeft", bold=True, color=ORANGE),
         menu_button(p, "GameStore", "GetReward", BOTTOM, [0, 70], [340, 80], "WATCH VIDEO", 32, color=ACCENT),
     ])
     kids = [title("STORE"), back_button(p, "GameStore")] + cash_box(p, "GameStore", with_get_cash=False)

@@ -52,7 +52,8 @@ TEST(GameUICountdown, RunsOnGameTimeAndStopsAtZero) {
   EXPECT_EQ(w.Text("/HUD/Time"), "2:00");
   w.Seconds(120);
   EXPECT_EQ(w.Text("/HUD/Time"), "0:00");
-  w.Seconds(3);
+  // Past the next tick, before the fail panel's rate prompt stops the clock.
+  w.Seconds(1.4);
   EXPECT_EQ(w.Text("/HUD/Time"), "0:00") << "the tick is cancelled at 0:00";
 }
 

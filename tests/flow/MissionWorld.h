@@ -1,6 +1,8 @@
 #pragma once
 // The real mission scene in a headless engine, for tests of the mission
 // spine: in-memory preferences, the content folder's scenes, fixed frames.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -56,9 +58,17 @@ struct MissionWorld {
     for (int i = 0; i < n; ++i) engine->Frame(kFrame);
   }
   // Runs frames until `seconds` more game seconds have passed.
+  // A stopped clock (a result panel's rate step) ends the wait with a
+  // failure instead of spinning for ever.
   void Seconds(double seconds) {
     const double until = engine->clock().time + seconds;
-    while (engine->clock().time + 1e-6 < until) engine->Frame(kFrame);
+    while (engine->clock().time + 1e-6 < until) {
+      if (engine->clock().timeScale <= 0) {
+        ADD_FAILURE() << "the game clock is stopped; " << until - engine->clock().time << " s never pass";
+        return;
+      }
+      engine->Frame(kFrame);
+    }
   }
 
   engine::Node* Find(const std::string& path) const { return engine->activeScene()->Find(path); }

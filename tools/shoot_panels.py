@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""Drives the game in a real window (an X display such as Xvfb) through
+every panel, by mouse clicks or by keys alone, and saves a screenshot of
+each screen:
+
+    Xvfb :7 -screen 0 1280x720x24 &
+    DISPLAY=:7 python3 tools/shoot_panels.py BUILD/longshot OUT_DIR [--size 800x480] [--keys]
+
+Click points are the buttons' centres from the menu layout (reference
+1280x720, scaled to the window as the canvas does). Needs xdotool and
+ImageMagick's import."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+REF_W, REF_H = 1280, 720
+
+
+class Game:
+    def __init__(self, binary, out, size, keys):
+        self.out, self.keys = out, keys
+        self.w, self.h = size
+        self.scale = (self.w / REF_W) ** 0.5 * (self.h / REF_H) ** 0.5
+        self.data = tempfile.mkdtemp(prefix="longshot-shots-")
+        args = [binary, "--data-dir", self.data, "--fresh-data", "--no-vsync", "--size", "%dx%d" % size]
+        if not keys:
+            args.append("--no-ads")  # interstitials would cover the buttons being clicked
+        self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(4)
+
+    def point(self, anchor, pos):
+        return (anchor[0] * self.w + pos[0] * self.scale, self.h - (anchor[1] * self.h + pos[1] * self.scale))
+
+    def click(self, anchor, pos, settle=0.8):
+        x, y = self.point(anchor, pos)
+        subprocess.run(["xdotool", "mousemove", str(int(x)), str(int(y)), "click", "1"], check=True)
+        time.sleep(settle)
+
+    def key(self, *names, settle=0.5):
+        for name in names:
+            subprocess.run(["xdotool", "key", name], check=True)
+            time.sleep(0.25)
+        time.sleep(settle)
+
+    def console(self, line):
+        self.key("grave")
+        subprocess.run(["xdotool", "type", "--delay", "20", line], check=True)
+        self.key("Return", "grave")
+
+    def shot(self, name):
+        path = os.path.join(self.out, "%s-%dx%d%s.png" % (name, self.w, self.h, "-keys" if self.keys else ""))
+        subprocess.run(["import", "-window", "root", "-crop", "%dx%d+0+0" % (self.w, self.h), path], check=True)
+        print(path)
+
+    def close(self):
+        self.proc.kill()
+        self.proc.wait()
+        shutil.rmtree(self.data, ignore_errors=True)
+
+
+C, TL, TR, BL, BR, B = (0.5, 0.5), (0, 1), (1, 1), (0, 0), (1, 0), (0.5, 0)
+
+
+def by_mouse(g):
+    g.shot("MainMenu")
+    g.click(TR, (-52, -52))  # "+": the store over the menu
+    g.shot("GameStore")
+    g.click(TL, (90, -52))  # Back
+    g.click(C, (0, -210))  # Settings
+    g.shot("GameSettings")
+    g.click(C, (230, 110))  # MusicOff
+    g.click(C, (120 + 180 * 0.3, -90))  # the slider, at about 80%
+    g.shot("GameSettings-changed")
+    g.click(TL, (90, -52))
+    g.click(C, (0, -30))  # Weapons
+    g.click(TL, (310, -160))  # AMRifle
+    g.shot("WeaponSelection")
+    g.click(TL, (90, -52))
+    g.click(BL, (100, 52))  # EXIT
+    g.shot("GameExit-promotion")
+    g.click(C, (-400 + 140, 10 - 225 + 60))  # TryLater, inside the picture
+    g.shot("GameExit")
+    g.click(C, (-140, -160 + 70))  # No
+    g.click(C, (0, 60))  # Play
+    time.sleep(0.6)
+    g.shot("LevelSelection")
+    g.click(C, (390, -170))  # Play
+    time.sleep(5)
+    g.shot("Mission")
+    g.console('kill "/LevelManager/Level 1/Target 1" head')
+    g.console('kill "/LevelManager/Level 1/Target 2"')
+    time.sleep(3.8)
+    g.shot("MissionSuccess")
+    time.sleep(1.2)
+    g.shot("RateUs")
+    g.click(C, (-150, -190 + 70))  # Later
+    g.click(B, (330, 70))  # Next
+    time.sleep(3)
+    g.shot("LevelSelection-after-win")
+
+
+def by_keys(g):
+    g.shot("MainMenu")
+    g.key("Down", "Down", "Down", "Return")  # Settings
+    g.shot("GameSettings")
+    g.key("Down", "Down", "Right", "Right")  # the slider up two steps
+    g.shot("GameSettings-slider")
+    g.key("Escape", "Up", "Up", "Return")  # back, Weapons
+    g.key("Escape")  # the interstitial
+    g.key("Right", "Down", "Return")  # SMG
+    g.shot("WeaponSelection")
+    g.key("Escape", "Up", "Return")  # back, Play
+    g.key("Escape")
+    g.shot("LevelSelection")
+    g.key("Return")
+    time.sleep(5)
+    g.key("Escape")
+    g.shot("Mission")
+
+
+def main():
+    binary, out = sys.argv[1], sys.argv[2]
+    size = (1280, 720)
+    if "--size" in sys.argv:
+        w, h = sys.argv[sys.argv.index("--size") + 1].split("x")
+        size = (int(w), int(h))
+    keys = "--keys" in sys.argv
+    os.makedirs(out, exist_ok=True)
+    g = Game(binary, out, size, keys)
+    try:
+        (by_keys if keys else by_mouse)(g)
+    finally:
+        g.close()
+
+
+if __name__ == "__main__":
+    main()
