@@ -10,9 +10,9 @@
 #include "flow/Economy.h"
 #include "flow/GameStore.h"
 #include "contracts/PrefKeys.h"
-#include "flow/ShopCatalogue.h"
 #include "flow/TextParse.h"
 #include "monetisation/AdsManager.h"
+#include "weapons/WeaponCatalogue.h"
 
 LONGSHOT_COMPONENT(WeaponSelection);
 
@@ -44,7 +44,7 @@ void WeaponSelection::OnEnable() {
   weaponId = PrefKeys::WeaponId.Get();
   Update();
   HideOwnedLocks();
-  if (const ShopWeapon* w = ShopCatalogue::ById(weaponId)) SetWeapon(std::string(w->name));
+  if (const weapons::CatalogueEntry* w = weapons::FindWeapon(weaponId)) SetWeapon(std::string(w->name));
   GameStore::SetReturn(gameStore.get(), false, false, true);
 }
 
@@ -56,7 +56,7 @@ void WeaponSelection::Update() {
 }
 
 void WeaponSelection::HideOwnedLocks() {
-  for (int id = 1; id <= ShopCatalogue::kCount && id <= int(weaponLocks.size()); ++id)
+  for (int id = 1; id <= int(weapons::kCatalogue.size()) && id <= int(weaponLocks.size()); ++id)
     if (PrefKeys::WeaponUnlocked(id)) SetActive(weaponLocks[size_t(id - 1)], false);
 }
 
@@ -84,13 +84,13 @@ void WeaponSelection::ShowOwnership() {
 }
 
 void WeaponSelection::SetWeapon(const std::string& _weapon) {
-  for (auto& model : weapons) SetActive(model, false);
+  for (auto& model : this->weapons) SetActive(model, false);
   std::array<int, 4> ratings{0, 0, 0, 0};
-  if (const ShopWeapon* w = ShopCatalogue::ByName(_weapon)) {
+  if (const weapons::CatalogueEntry* w = weapons::FindWeapon(_weapon)) {
     weaponId = w->id;
-    if (weaponId - 1 < int(weapons.size())) SetActive(weapons[size_t(weaponId - 1)], true);
+    if (weaponId - 1 < int(this->weapons.size())) SetActive(this->weapons[size_t(weaponId - 1)], true);
     ratings = w->ratings;
-    if (weaponPrice) weaponPrice->text = std::string(w->price);
+    if (weaponPrice) weaponPrice->text = std::to_string(w->price);
   }
   ShowRatings(ratings);
   ShowOwnership();
@@ -115,13 +115,13 @@ void WeaponSelection::BuyWeapon() {
   if (cash) cash->text = std::to_string(left);
   Economy::PayForWeapon(left, weaponId);
   HideOwnedLocks();
-  if (const ShopWeapon* w = ShopCatalogue::ById(weaponId)) SetWeapon(std::string(w->name));
+  if (const weapons::CatalogueEntry* w = weapons::FindWeapon(weaponId)) SetWeapon(std::string(w->name));
 }
 
 void WeaponSelection::OnClick(engine::Node* clicked) {
   if (!clicked) return;
   const std::string& name = clicked->name();
-  if (ShopCatalogue::ByName(name)) {
+  if (weapons::FindWeapon(std::string_view(name))) {
     SetWeapon(name);
   } else if (name == "Buy") {
     BuyWeapon();
