@@ -48,7 +48,12 @@ void WeaponSelection::OnEnable() {
   GameStore::SetReturn(gameStore.get(), false, false, true);
 }
 
-void WeaponSelection::OnDisable() { AdsManager::RewardedAdReward.Remove(this); }
+// The display models stand in the 3D scene, outside the panel: they leave
+// with it.
+void WeaponSelection::OnDisable() {
+  AdsManager::RewardedAdReward.Remove(this);
+  for (auto& model : this->weapons) SetActive(model, false);
+}
 void WeaponSelection::GetCashReward() { Economy::AddCash(500); }
 
 void WeaponSelection::Update() {

@@ -23,7 +23,7 @@ class WeaponSelection : public engine::Component {
   engine::Ref<engine::Node> gameStore;
   engine::Ref<engine::Node> mainMenu;
   int weaponId = 1;  // the weapon on show
-  std::vector<engine::Ref<engine::Node>> weapons;  // display models, element id - 1
+  std::vector<engine::Ref<engine::Node>> weapons;  // display models, element id - 1; shown with the shop
   std::vector<engine::Ref<engine::Text>> weaponTextDetails;   // the four rating read-outs
   std::vector<engine::Ref<engine::Image>> weaponImageDetails;  // the four rating bars
   engine::Ref<engine::Node> equippedFlag;

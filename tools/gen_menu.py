@@ -190,13 +190,36 @@ def weapon_button(i, name, label):
                   with_click_sound([click(path("WeaponSelection"), "WeaponSelection")]), font=24, children=kids)
 
 
-def weapon_display(name, label):
-    return {"name": name + " Model", "active": False, "components": [rect(CENTER, [120, 95], [560, 200])],
-            "children": [
-                image("Picture", CENTER, [0, 10], [520, 170], "Graphics/GameMenu/Weapons/" + name,
-                      extra={"preserveAspect": True}),
-                text("Name", BOTTOM, [0, -10], [520, 40], label, 30, bold=True, shadow=True),
-            ]}
+STAND = "/Orbit/Main Camera/Weapon Stand"
+
+
+def weapon_model(root, name):
+    """The weapon on show: the mission's own model of it (its meshes and
+    materials read from the weapon's prefab), side on and turning slowly,
+    centred on its middle."""
+    with open(os.path.join(root, "content", "prefabs", "weapons", name + ".json")) as f:
+        prefab = json.load(f)
+    parts = []
+
+    def walk(node):
+        for c in node.get("components", []):
+            if c.get("type") == "MeshRenderer" and node.get("name") in ("Metal", "Furniture"):
+                parts.append((node["name"], c["mesh"], c["material"]))
+        for child in node.get("children", []):
+            walk(child)
+
+    for n in prefab.get("nodes", [prefab]):
+        walk(n)
+    zs = []
+    for _, mesh, _ in parts:
+        with open(os.path.join(root, "content", "meshes", mesh.split("/")[-1] + ".obj")) as f:
+            zs += [float(line.split()[3]) for line in f if line.startswith("v ")]
+    middle = (min(zs) + max(zs)) / 2
+    return {"name": name + " Model", "active": False, "rotation": [0, 90, 0],
+            "components": [{"type": "Turntable", "degreesPerSecond": 20}],
+            "children": [{"name": part, "position": [0, 0.07, round(-middle, 3)],
+                          "components": [{"type": "MeshRenderer", "mesh": mesh, "material": material}]}
+                         for part, mesh, material in parts]}
 
 
 def rating_row(i, label):
@@ -215,7 +238,6 @@ def weapon_selection():
     kids = [title("WEAPONS"), back_button(p, "WeaponSelection")]
     kids += cash_box(p, "WeaponSelection")
     kids += [weapon_button(i, n, l) for i, (n, l) in enumerate(WEAPONS)]
-    kids += [weapon_display(n, l) for n, l in WEAPONS]
     for i, label in enumerate(RATING_LABELS):
         kids += rating_row(i, label)
     kids += [
@@ -228,13 +250,13 @@ def weapon_selection():
     ]
     return panel(p, [
         {"type": "WeaponSelection", "cash": "Cash", "gameStore": path("GameStore"), "mainMenu": path("MainMenu"),
-         "weapons": [n + " Model" for n, _ in WEAPONS],
+         "weapons": [STAND + "/" + n + " Model" for n, _ in WEAPONS],
          "weaponTextDetails": ["Rating %d" % (i + 1) for i in range(4)],
          "weaponImageDetails": ["Rating %d Bar" % (i + 1) for i in range(4)],
          "equippedFlag": "EquippedFlag", "buyWeapon": "Buy", "weaponPrice": "Price",
          "weaponLocks": [n + "/Lock" for n, _ in WEAPONS], "equippedTags": [n + "/Equipped" for n, _ in WEAPONS]},
         focus(first="SCRifle", cancel="Back"),
-    ], kids, active=False)
+    ], kids, active=False, colour="#0B122078")
 
 
 # --- store, settings, exit, loading --------------------------------------------
@@ -334,7 +356,7 @@ def loading():
 
 # --- the scene -----------------------------------------------------------------
 
-def backdrop():
+def backdrop(root):
     """The mission map seen from a camera that circles it slowly, a sun, the
     haze of the mission and a lamp in the town that flickers."""
     return [
@@ -351,7 +373,14 @@ def backdrop():
          "children": [{"name": "Main Camera", "tag": "MainCamera", "position": [0, 16, -58], "rotation": [13, 0, 0],
                        "components": [{"type": "Camera", "fieldOfView": 55, "nearClipPlane": 0.3,
                                        "farClipPlane": 600},
-                                      {"type": "AudioListener"}]}]},
+                                      {"type": "AudioListener"}],
+                       # In front of the camera where the shop's display area is drawn.
+                       "children": [{"name": "Weapon Stand", "position": [0.26, 0.17, 1.5],
+                                     "children": [weapon_model(root, n) for n, _ in WEAPONS]},
+                                    # Lights the weapon on show from the front; too near to reach the map.
+                                    {"name": "Stand Light", "position": [0.1, 0.5, 0.7],
+                                     "components": [{"type": "Light", "lightType": "Point", "color": "#FFF4E8FF",
+                                                     "intensity": 2.5, "range": 2.5}]}]}]},
     ]
 
 
@@ -366,12 +395,12 @@ def sound_manager():
             ]}
 
 
-def build():
+def build(root):
     canvas = {"name": "Canvas",
               "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}],
               "children": [main_menu(), level_selection(), weapon_selection(), game_settings(), game_store(),
                            game_exit(), loading()]}
-    return {"nodes": backdrop() + [sound_manager(), canvas,
+    return {"nodes": backdrop(root) + [sound_manager(), canvas,
                                    {"name": "AdsManager", "components": [{"type": "AdsManager", "appKey": "9b2d07ea"}]}]}
 
 
@@ -379,7 +408,7 @@ def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     out = os.path.join(root, "content", "scenes", "menu.json")
     with open(out, "w") as f:
-        json.dump(build(), f, indent=1)
+        json.dump(build(root), f, indent=1)
         f.write("\n")
     print("wrote %s" % out)
 

@@ -52,10 +52,12 @@ engine::Button* OwningButton(engine::Node* n) {
   return nullptr;
 }
 
-// Checks one screenful; `what` names it in failures.
-void CheckScreen(const engine::Scene& scene, Vec2 size, const std::string& what) {
+// Checks the widgets under `root` on one screenful; `what` names it in
+// failures.
+void CheckScreen(const engine::Scene& scene, Vec2 size, const std::string& what, const engine::Node* root) {
   std::vector<UIElement> elements;
   engine::UILayout::LayoutScene(scene, size, elements);
+  std::erase_if(elements, [root](const UIElement& e) { return !e.node->IsDescendantOf(root); });
   ASSERT_FALSE(elements.empty()) << what;
   for (const UIElement& e : elements) {
     const UIRect& r = e.rect;
@@ -108,13 +110,13 @@ TEST_F(PanelLayout, MenuPanelsFitBothScreens) {
     const std::string name = canvas->child(i)->name();
     if (name == "Loading") continue;  // it loads the mission on its next frame
     ShowOnly(w, *canvas, name, 40);
-    for (Vec2 size : kSizes) CheckScreen(w.scene(), size, name);
+    for (Vec2 size : kSizes) CheckScreen(w.scene(), size, name, canvas);
   }
   // The shop's widest weapon labels and the exit's promotion.
   ShowOnly(w, *canvas, "WeaponSelection", 2);
   for (const char* weapon : {"AMRifle", "Slugger"}) {
     w.Find("/Canvas/WeaponSelection/" + std::string(weapon))->GetComponent<engine::Button>()->Click();
-    for (Vec2 size : kSizes) CheckScreen(w.scene(), size, std::string("WeaponSelection ") + weapon);
+    for (Vec2 size : kSizes) CheckScreen(w.scene(), size, std::string("WeaponSelection ") + weapon, canvas);
   }
 }
 
@@ -126,7 +128,7 @@ TEST_F(PanelLayout, ResultPanelsFitBothScreens) {
     ASSERT_NE(p, nullptr) << panel;
     p->SetActive(true);
     w.Frames(2);
-    for (Vec2 size : kSizes) CheckScreen(w.scene(), size, panel);
+    for (Vec2 size : kSizes) CheckScreen(w.scene(), size, panel, p);
     p->SetActive(false);
   }
 }
