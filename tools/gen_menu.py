@@ -13,6 +13,7 @@ Layout: a 1280x720 reference canvas; everything important stays inside
 fits 800x480 and tall phones alike."""
 import json
 import os
+import sys
 
 import uikit
 from uikit import (BOTTOM, BOTTOM_LEFT, BOTTOM_RIGHT, CENTER, TOP, TOP_LEFT, TOP_RIGHT, button, click, focus,
@@ -406,7 +407,9 @@ def build(root):
 
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    out = os.path.join(root, "content", "scenes", "menu.json")
+    content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "content")
+    out = os.path.join(content, "scenes", "menu.json")
+    os.makedirs(os.path.dirname(out), exist_ok=True)
     with open(out, "w") as f:
         json.dump(build(root), f, indent=1)
         f.write("\n")
