@@ -10,7 +10,7 @@
 #include "engine/core/NumberText.h"
 #include "contracts/PrefKeys.h"
 #include "engine/render/RenderDevice.h"
-#include "engine/ui/FocusNavigator.h"
+#include "engine/input/FocusNavigator.h"
 
 namespace {
 
@@ -82,6 +82,20 @@ const bool registered = [] {
     engine::Node* n = nav ? nav->focused() : nullptr;
     return engine::QueryResult::Value(n ? n->name() : "none");
   });
+  // What minimising the window or a phone's home button does: the ad
+  // service hears it and the game clock stands still until resumed.
+  engine::Console::Register("app", 1, 1, "app pause|resume (the application going to the background and back)",
+                            [](const engine::Args& a) {
+                              if (a[0] != "pause" && a[0] != "resume")
+                                return engine::CommandResult::Fail("expected pause or resume, got \"" + a[0] + "\"");
+                              engine::TheEngine().SetApplicationPaused(a[0] == "pause");
+                              return engine::CommandResult::Ok();
+                            });
+  engine::Console::RegisterQuery("apppaused", 0, 0, "apppaused (true while the application is paused)",
+                                 [](const engine::Args&) {
+                                   return engine::QueryResult::Value(
+                                       engine::TheEngine().applicationPaused() ? "true" : "false");
+                                 });
   // Pictures as data: the brightest pixel (0..255 luminance) and the mean
   // colour of a rectangle of the last drawn frame, top-left origin.
   engine::Console::RegisterQuery("brightest", 4, 4, "brightest X Y W H (max luminance in the last frame)",

@@ -12,6 +12,7 @@
 #include "engine/core/PrefStore.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/ScriptRunner.h"
+#include "engine/ads/AdOverlay.h"
 #include "engine/ads/LocalAdNetwork.h"
 #include "engine/ads/NullAdNetwork.h"
 #include "engine/audio/Audio.h"
@@ -21,11 +22,15 @@
 #include "engine/input/Input.h"
 #include "engine/input/SdlInput.h"
 #include "contracts/PrefKeys.h"
+#include "engine/input/TouchOverlay.h"
+#include "engine/render/ConsoleOverlay.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/nav/NavigationSystem.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsScene.h"
-#include "engine/ui/FocusNavigator.h"
+#include "engine/input/FocusNavigator.h"
+#include "engine/ui/ConsoleView.h"
+#include "engine/ui/ModalPanel.h"
 #include "engine/ui/Text.h"
 #include "engine/core/UrlOpener.h"
 
@@ -44,6 +49,10 @@ struct GameApp::Platform {
   std::unique_ptr<engine::SdlInput> sdlInput;
   engine::LocalAdNetwork* localAds = nullptr;  // when ticked by the loop
   engine::FocusNavigator focus;                // keyboard and pad on the panels
+  engine::ConsoleView console;
+  std::unique_ptr<engine::ConsoleOverlay> consoleOverlay;
+  std::unique_ptr<engine::TouchOverlay> touchOverlay;
+  std::unique_ptr<engine::AdOverlay> adBanner, adScreen;
 };
 
 GameApp::GameApp(CommandLine cmd) : cmd_(std::move(cmd)) {}
@@ -85,6 +94,13 @@ bool GameApp::Setup() {
   SetupAds();
   SetupAudio();
   SetupWorldSystems(dataDir);
+  // What the window would do with the mouse now, for scripts: free (a
+  // pointer) or captured for looking (desktop play).
+  engine::Console::RegisterQuery("pointerfree", 0, 0, "pointerfree (true while the pointer is not captured for looking)",
+                                 [this](const engine::Args&) {
+                                   const bool free = !engine::IsDesktopPlatform() || PointerFree();
+                                   return engine::QueryResult::Value(free ? "true" : "false");
+                                 });
   return true;
 }
 
@@ -99,6 +115,7 @@ void GameApp::SetupInput() {
   engine_->beforeFrame = [this] {
     if (windowed_) return;
     platform_->input.BeginFrame();
+    GateInput();
     platform_->input.Update(engine_->clock().unscaledDeltaTime);
     if (platform_->localAds) platform_->localAds->Tick(engine_->clock().unscaledDeltaTime);
     NavigatePanels();
@@ -157,6 +174,43 @@ void GameApp::SetupAds() {
   engine_->SetService<engine::AdNetwork>(platform_->ads.get());
 }
 
+void GameApp::AddOverlays() {
+  engine::RenderDevice& device = *platform_->render;
+  platform_->touchOverlay = std::make_unique<engine::TouchOverlay>(platform_->input.touch());
+  device.AddOverlay(platform_->touchOverlay.get(), engine::DrawLayer::kTouchControls);
+  if (platform_->ads) {
+    using Part = engine::AdOverlay::Part;
+    platform_->adBanner = std::make_unique<engine::AdOverlay>(*platform_->ads, Part::Banner);
+    platform_->adScreen = std::make_unique<engine::AdOverlay>(*platform_->ads, Part::FullScreen);
+    device.AddOverlay(platform_->adBanner.get(), engine::DrawLayer::kBanner);
+    device.AddOverlay(platform_->adScreen.get(), engine::DrawLayer::kFullScreenAd);
+  }
+  platform_->consoleOverlay = std::make_unique<engine::ConsoleOverlay>(platform_->console);
+  device.AddOverlay(platform_->consoleOverlay.get(), engine::DrawLayer::kConsole);
+}
+
+namespace {
+bool AdOnScreen(const engine::AdNetwork* ads) {
+  return ads && ads->ViewState().kind != engine::AdViewState::Kind::None;
+}
+}  // namespace
+
+void GameApp::GateInput() {
+  // The console keeps its own key; a panel also the pause key that closes it.
+  static const std::vector<std::string> kConsoleLive = {"Console", "Fullscreen"};
+  static const std::vector<std::string> kPanelLive = {"Console", "Fullscreen", "Pause"};
+  const engine::Scene* scene = engine_->activeScene();
+  const bool console = platform_->console.open();
+  const bool covered = (scene && engine::ModalPanel::AnyShown(*scene)) || AdOnScreen(platform_->ads.get());
+  platform_->input.SetGameInputBlocked(console || covered, console ? kConsoleLive : kPanelLive);
+}
+
+bool GameApp::PointerFree() const {
+  const engine::Scene* scene = engine_->activeScene();
+  return platform_->console.open() || engine_->clock().timeScale <= 0 || AdOnScreen(platform_->ads.get()) ||
+         (scene && engine::ModalPanel::AnyShown(*scene));
+}
+
 int GameApp::Run() {
   if (!Setup()) return 2;
   if (WantWindow()) return RunWindowed();
@@ -183,6 +237,7 @@ int GameApp::RunHeadless() {
     }
     engine_->SetService<engine::RenderDevice>(platform_->render.get());
     platform_->input.SetScreenSize(platform_->render->size());
+    AddOverlays();
     engine_->afterFrame = [this](float alpha) {
       platform_->render->RenderFrame(engine_->activeScene(), alpha);
       platform_->render->Present();
@@ -258,6 +313,25 @@ int GameApp::RunDemo() {
   return 0;
 }
 
+void GameApp::ConsoleKeys() {
+  engine::ConsoleView& view = platform_->console;
+  const engine::InputSystem& input = platform_->input;
+  view.Type(input.text());
+  if (input.GetKeyDown("backspace")) view.Backspace();
+  if (input.GetKeyDown("up")) view.HistoryUp();
+  if (input.GetKeyDown("down")) view.HistoryDown();
+  if (input.GetKeyDown("pageup")) view.PageUp();
+  if (input.GetKeyDown("pagedown")) view.PageDown();
+  if (const float wheel = input.mouseWheel().y; wheel != 0) view.Scroll(wheel > 0 ? 3 : -3);
+  if (input.GetKeyDown("return") || input.GetKeyDown("kp_enter")) {
+    const std::string line = view.Submit();
+    view.Print("> " + line);
+    auto r = engine::Console::Execute(line, [&](const std::string& s) { view.Print(s); });
+    if (!r.ok) view.Print("<color=red>" + r.error + "</color>");
+    if (r.quit) engine_->Quit();
+  }
+}
+
 int GameApp::RunWindowed() {
   engine::RenderOptions o;
   o.mode = engine::RenderMode::Windowed;
@@ -285,54 +359,43 @@ int GameApp::RunWindowed() {
   platform_->sdlInput->Start();
   engine::SetPlatform(engine::ChoosePlatform(cmd_.touch, engine::SdlTouchScreenPresent()));
   input.SetScreenSize(device.size());
-  device.SetTouchControls(engine::IsTouchPlatform() ? &input.touch() : nullptr);
+  AddOverlays();
 
-  std::vector<std::string> consoleLines;
-  std::string consoleInput;
-  bool consoleOpen = false;
+  bool windowAway = false;  // minimised or without focus, as last passed on
   engine_->beforeFrame = [&] {
     input.BeginFrame();
     device.PollEvents([&](const void* ev, bool takenByUI) {
       if (!takenByUI) platform_->sdlInput->HandleEvent(ev);
     });
+    // Minimised or in the background, the game stands still as on a phone;
+    // only a change is passed on, so `app pause` from the console holds.
+    const bool away = device.minimized() || !device.focused();
+    if (away != windowAway) {
+      windowAway = away;
+      engine_->SetApplicationPaused(away);
+    }
+    GateInput();
     input.Update(engine_->clock().unscaledDeltaTime);
     if (input.GetButtonDown("Fullscreen")) device.SetFullscreen(!device.fullscreen());
     if (input.GetButtonDown("Console")) {
-      consoleOpen = !consoleOpen;
-      consoleInput.clear();
-      input.ReleaseAll();
+      platform_->console.SetOpen(!platform_->console.open());
+      GateInput();
       return;
     }
-    if (!consoleOpen) {
+    if (!platform_->console.open()) {
       NavigatePanels();
       return;
     }
-    for (char ch : input.text())
-      if (ch != '`' && ch >= ' ') consoleInput += ch;
-    if (input.GetKeyDown("backspace") && !consoleInput.empty()) consoleInput.pop_back();
-    if (input.GetKeyDown("return")) {
-      consoleLines.push_back("> " + consoleInput);
-      auto r = engine::Console::Execute(consoleInput, [&](const std::string& s) { consoleLines.push_back(s); });
-      if (!r.ok) consoleLines.push_back("<color=red>" + r.error + "</color>");
-      if (r.quit) engine_->Quit();
-      consoleInput.clear();
-      if (consoleLines.size() > 12) consoleLines.erase(consoleLines.begin(), consoleLines.end() - 12);
-    }
-    // While the console is open, typing does not steer the player.
-    input.ReleaseAll();
+    ConsoleKeys();
   };
   engine_->afterFrame = [&](float alpha) {
     // The mouse looks around during play on a desktop; it is a pointer again
-    // for the console, a pause (time scale 0), an ad on screen and any
-    // panel (the menus, the result panels).
-    const bool adShown = platform_->ads && platform_->ads->ViewState().kind != engine::AdViewState::Kind::None;
+    // for the console, a pause, a panel over play or a menu, and an ad.
     const bool panelShown = platform_->focus.scope() != nullptr;
-    const bool look = engine::IsDesktopPlatform() && !consoleOpen && engine_->clock().timeScale > 0 && !adShown &&
-                      !panelShown;
+    const bool look = engine::IsDesktopPlatform() && !PointerFree() && !panelShown;
     device.SetMouseCaptured(look);
     input.SetMouseMotionDrivesAxes(look || !engine::IsDesktopPlatform());
     device.RenderFrame(engine_->activeScene(), alpha);
-    if (consoleOpen) device.DrawConsoleOverlay(consoleLines, consoleInput);
     device.Present();
   };
 

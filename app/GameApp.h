@@ -29,6 +29,12 @@ class GameApp {
   void SetupWorldSystems(const std::filesystem::path& dataDir);
   // Keyboard and pad focus on the panels, once a frame after input.
   void NavigatePanels();
+  void AddOverlays();
+  // Keeps the game's named inputs from the game while the console is open
+  // or a panel or an ad covers play. Call before the input's Update.
+  void GateInput();
+  bool PointerFree() const;
+  void ConsoleKeys();
 
   CommandLine cmd_;
   std::unique_ptr<engine::Engine> engine_;

@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "monetisation/AdsManager.h"
 
@@ -11,12 +12,24 @@ void GamePause::Awake() {
   OnMessage("OnClick", [this](const engine::MessageArg& a) { OnClick(engine::ArgNode(a)); });
 }
 
+void GamePause::Open(engine::Node& panel) {
+  engine::Time().timeScale = 0;
+  panel.SetActive(true);
+  engine::Log::Info("GamePause: paused");
+  AdsManager::ShowInterstitialAd();
+}
+
+void GamePause::Resume() {
+  engine::Time().timeScale = 1;
+  node().SetActive(false);
+  engine::Log::Info("GamePause: resumed");
+}
+
 void GamePause::OnClick(engine::Node* clicked) {
   if (!clicked) return;
   const std::string& name = clicked->name();
   if (name == "Resume") {
-    engine::Time().timeScale = 1;
-    node().SetActive(false);
+    Resume();
   } else if (name == "Restart") {
     engine::Time().timeScale = 1;
     engine::TheEngine().ReloadScene();

@@ -1,9 +1,12 @@
 #pragma once
-// The mission's pause panel. The HUD's pause button opens it and stops the
-// clock; its buttons call OnClick with themselves and it switches on their
-// names: "Resume" runs the clock again and hides the panel, "Restart" runs
-// the clock and reloads the mission. The panel's settings (music, sound,
-// sensitivity) and its way back to the menu come with the menus.
+// The mission's pause panel. Every way of pausing opens it the same way
+// (Open): the HUD's pause button, and the pause key (P, Escape, the pad's
+// Start) through PauseControl; the clock stops and an interstitial is
+// requested. Its buttons call OnClick with themselves and it switches on
+// their names: "Resume" runs the clock again and hides the panel (the pause
+// key does the same while it is open), "Restart" runs the clock and reloads
+// the mission. The panel's settings (music, sound, sensitivity) and its way
+// back to the menu come with the menus.
 #include "engine/core/Component.h"
 
 namespace engine {
@@ -15,4 +18,8 @@ class GamePause : public engine::Component {
  public:
   void Awake() override;
   void OnClick(engine::Node* clicked);
+
+  // Stops the clock, shows the panel and requests an interstitial.
+  static void Open(engine::Node& panel);
+  void Resume();
 };

@@ -8,6 +8,7 @@
 #include "engine/core/Rounding.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "flow/GamePause.h"
 #include "flow/LevelCatalogue.h"
 #include "flow/LevelManager.h"
 #include "contracts/PrefKeys.h"
@@ -220,13 +221,13 @@ engine::Sequence GameUI::HideRewardLater() {
 void GameUI::OnClick(engine::Node* clicked) {
   if (!clicked) return;
   if (clicked->name() == "Pause") {
-    engine::Time().timeScale = 0;
     if (gamePause) {
-      gamePause->SetActive(true);
+      GamePause::Open(*gamePause);
     } else {
+      engine::Time().timeScale = 0;
       engine::Log::Error("<color=red>GameUI:</color> no gamePause panel set");
+      AdsManager::ShowInterstitialAd();
     }
-    AdsManager::ShowInterstitialAd();
   }
 }
 

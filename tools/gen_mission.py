@@ -126,11 +126,21 @@ def tap_button(name, anchor, pos, size, events, label):
     }
 
 
+PANEL_SORTING_ORDER = 20  # above the player's crosshair, the touch controls and the banner
+
+
 def panel(name, title, colour):
+    """A panel that covers play while shown: drawn above everything of play,
+    it frees the pointer and keeps the player's input from the game."""
     return {
         "name": name,
         "active": False,
-        "components": [stretch(), {"type": "Image", "color": colour}],
+        "components": [
+            stretch(),
+            {"type": "Canvas", "overrideSorting": True, "sortingOrder": PANEL_SORTING_ORDER},
+            {"type": "Image", "color": colour},
+            {"type": "ModalPanel"},
+        ],
         "children": [text_node("Title", [0.5, 0.65], [0, 0], [900, 120], title, 64)],
     }
 
@@ -286,6 +296,8 @@ def hud():
                 "gamePause": "GamePause",
                 "reward": "Reward",
             },
+            # P, Escape and the pad's Start open the same pause panel.
+            {"type": "PauseControl", "pausePanel": "GamePause"},
         ],
         "children": children,
     }
@@ -295,7 +307,14 @@ def player():
     """The player prefab (body, camera rig, the player's own HUD). The
     controller moves the body onto the level's start point; the view control
     turns the rig from the start point's orientation."""
-    return {"prefab": "prefabs/Player.json"}
+    return {
+        "prefab": "prefabs/Player.json",
+        "overrides": {
+            # The pause key opens the HUD's pause panel (PauseControl) rather
+            # than stopping the clock behind the player's back.
+            "Player": {"components": [{"type": "FPSPlayer", "pauseHidesCursor": False}]},
+        },
+    }
 
 
 # --- where people may stand ---

@@ -145,6 +145,16 @@ void Engine::Frame(float realDelta) {
 }
 
 void Engine::SetApplicationPaused(bool paused) {
+  if (paused == appPaused_) return;
+  appPaused_ = paused;
+  Log::Info(paused ? "Engine: application paused" : "Engine: application resumed");
+  Clock& c = clock();
+  if (paused) {
+    scaleBeforeAppPause_ = c.timeScale;
+    c.timeScale = 0;
+  } else if (c.timeScale == 0) {
+    c.timeScale = scaleBeforeAppPause_;
+  }
   if (scene_) scene_->SendApplicationPause(paused);
 }
 

@@ -69,7 +69,12 @@ class Engine {
   std::function<void(float alpha)> afterFrame;  // alpha: interpolation between physics states
   float fixedAlpha() const;
 
+  // The application went to the background (minimised, lost focus) or came
+  // back: the scene's components hear it (the ad service passes it on) and
+  // the game clock stands still meanwhile, as on a phone. Coming back runs
+  // the clock at the scale it had, unless something else changed it since.
   void SetApplicationPaused(bool paused);
+  bool applicationPaused() const { return appPaused_; }
   void Quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 
@@ -97,6 +102,8 @@ class Engine {
   int pendingLoad_ = -1;
   bool inFrame_ = false;
   bool quitRequested_ = false;
+  bool appPaused_ = false;
+  float scaleBeforeAppPause_ = 1;
   double fixedAccumulator_ = 0;
   std::unordered_map<std::type_index, void*> services_;
 };

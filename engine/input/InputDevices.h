@@ -46,6 +46,7 @@ class InputDevices {
   bool KeyPressedThisFrame(int key) const;
   bool MouseButtonHeld(MouseButton button) const { return mouseButtons_[size_t(button)].held; }
   Vec2 mousePosition() const { return mousePosition_; }
+  Vec2 wheel() const { return wheel_; }  // ticks since the frame events were cleared
   int padCount() const { return int(pads_.size()); }
 
  private:

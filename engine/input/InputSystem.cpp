@@ -90,6 +90,10 @@ float LargerMagnitude(float a, float b) { return std::fabs(b) > std::fabs(a) ? b
 
 struct InputSystem::Impl {
   bool mouseMotionDrivesAxes = true;
+  bool blocked = false;
+  Vec2 frameWheel{0};
+  std::vector<std::string> live;  // names that still report while blocked
+  bool Live(const std::string& name) const { return std::find(live.begin(), live.end(), name) != live.end(); }
   InputConfig config;
   std::vector<std::string> configErrors;
   std::vector<ButtonState> buttons;
@@ -194,7 +198,7 @@ void InputSystem::Update(float dt) {
     b.wasHeld = b.held;
     bool held = b.scriptedHeld || b.scriptedTap;
     for (const Binding& binding : b.bindings) held = held || m.devices.Value(binding) >= 0.5f;
-    b.held = held;
+    b.held = held && (!m.blocked || m.Live(b.name));
     b.scriptedTap = false;
   }
   m.keyBefore.swap(m.keyNow);
@@ -207,8 +211,10 @@ void InputSystem::Update(float dt) {
       axis.raw = LargerMagnitude(axis.raw, alt.config.invert ? -alt.raw : alt.raw);
     }
     if (axis.forced) axis.value = axis.raw = *axis.forced;
+    if (m.blocked && !m.Live(axis.name)) axis.value = axis.raw = 0;
   }
   m.touch.Update(dt);
+  m.frameWheel = m.devices.wheel();
   m.devices.ClearFrameEvents();
   m.frameText.swap(m.pendingText);
   m.pendingText.clear();
@@ -233,14 +239,14 @@ bool InputSystem::GetButtonUp(std::string_view name) const {
 
 float InputSystem::GetAxis(std::string_view name) const {
   if (const AxisState* a = impl_->FindAxis(name)) return a->value;
-  if (impl_->touch.HasAxis(name)) return impl_->touch.GetAxis(name);
+  if (impl_->touch.HasAxis(name)) return impl_->blocked ? 0 : impl_->touch.GetAxis(name);
   impl_->Report("axis", name);
   return 0;
 }
 
 float InputSystem::GetAxisRaw(std::string_view name) const {
   if (const AxisState* a = impl_->FindAxis(name)) return a->raw;
-  if (impl_->touch.HasAxis(name)) return impl_->touch.GetAxis(name);
+  if (impl_->touch.HasAxis(name)) return impl_->blocked ? 0 : impl_->touch.GetAxis(name);
   impl_->Report("axis", name);
   return 0;
 }
@@ -257,6 +263,7 @@ bool InputSystem::GetKeyDown(std::string_view keyName) const {
 
 const std::string& InputSystem::text() const { return impl_->frameText; }
 Vec2 InputSystem::mousePosition() const { return impl_->devices.mousePosition(); }
+Vec2 InputSystem::mouseWheel() const { return impl_->frameWheel; }
 int InputSystem::padCount() const { return impl_->devices.padCount(); }
 
 // --- device events ---
@@ -321,6 +328,23 @@ void InputSystem::ReleaseAll() {
   impl_->devices.ReleaseAll();
   impl_->touch.CancelAllTouches();
 }
+
+void InputSystem::SetGameInputBlocked(bool blocked, const std::vector<std::string>& live) {
+  Impl& m = *impl_;
+  if (m.live != live) m.live = live;
+  if (blocked && !m.blocked) {
+    // At once, and without release edges: the game just stops hearing.
+    for (ButtonState& b : m.buttons)
+      if (!m.Live(b.name)) b.held = b.wasHeld = false;
+    for (AxisState& a : m.axes)
+      if (!m.Live(a.name)) a.value = a.raw = 0;
+    // Fingers on the joystick or the look pad would snap back on unblock.
+    m.touch.CancelAllTouches();
+  }
+  m.blocked = blocked;
+}
+
+bool InputSystem::gameInputBlocked() const { return impl_->blocked; }
 
 // --- scripted source ---
 

@@ -71,6 +71,8 @@ class InputSystem {
   // UTF-8 text typed this frame.
   const std::string& text() const;
   Vec2 mousePosition() const;
+  // Wheel ticks this frame (y positive away from the user), blocked or not.
+  Vec2 mouseWheel() const;
   int padCount() const;
 
   // --- device-neutral events ---
@@ -96,6 +98,14 @@ class InputSystem {
   void SetScreenSize(Vec2 size);
   // Everything lets go (the window lost focus and will not see the key-ups).
   void ReleaseAll();
+
+  // While the game's input is blocked (the console is open, a panel covers
+  // play), every named button reads released and every axis 0 from the
+  // next Update on, whatever the devices or scripts say, except the names
+  // kept live (the console key, the pause key). Keys by name, typed text
+  // and the pointer position still report: the console and panels use them.
+  void SetGameInputBlocked(bool blocked, const std::vector<std::string>& live = {});
+  bool gameInputBlocked() const;
 
   // --- scripted source (console, automation, tests) ---
   // Hold/Release/Tap take button names; Tap is down on the next Update and

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -302,6 +303,7 @@ struct GLBackend::Impl {
   uint64_t shadowDrawnVersion = 0;
   Mat4 shadowMatrix{1};
   int width = 0, height = 0;
+  std::deque<GLsync> fences;  // one per frame handed over and not known to be finished
 
   bool Link(Program& p, const char* vs, const char* fs, std::string* error) {
     GLuint v = Compile(GL_VERTEX_SHADER, header + vs, error);
@@ -794,6 +796,33 @@ void GLBackend::BlitToWindow(int windowWidth, int windowHeight) {
 }
 
 void GLBackend::Finish() { glFinish(); }
+
+void GLBackend::EndFrame(int maxInFlight) {
+  Impl& m = *impl_;
+  GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  if (fence) m.fences.push_back(fence);
+  glFlush();
+  // Finished frames leave without waiting; then wait for the oldest until
+  // few enough are queued.
+  while (!m.fences.empty()) {
+    const bool tooMany = int(m.fences.size()) > std::max(1, maxInFlight);
+    const GLuint64 timeout = tooMany ? GLuint64(2'000'000'000) : 0;  // nanoseconds
+    const GLenum r = glClientWaitSync(m.fences.front(), GL_SYNC_FLUSH_COMMANDS_BIT, timeout);
+    if (r == GL_TIMEOUT_EXPIRED && !tooMany) break;
+    if (r == GL_TIMEOUT_EXPIRED) Log::Warning("Render: the GPU has not finished a frame in 2 s");
+    glDeleteSync(m.fences.front());
+    m.fences.pop_front();
+  }
+}
+
+int GLBackend::framesInFlight() const {
+  Impl& m = *impl_;
+  while (!m.fences.empty() && glClientWaitSync(m.fences.front(), 0, 0) != GL_TIMEOUT_EXPIRED) {
+    glDeleteSync(m.fences.front());
+    m.fences.pop_front();
+  }
+  return int(m.fences.size());
+}
 
 bool GLBackend::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
   Impl& m = *impl_;

@@ -26,6 +26,10 @@ class GLBackend {
   void BeginFrame(int width, int height, float sceneScale = 1);
   void DrawScene(const SceneFrame& frame);
   void Draw2D(const Batch2D& batch);
+  // Marks the end of a frame's commands and waits until at most
+  // `maxInFlight` frames are queued on the GPU and unfinished.
+  void EndFrame(int maxInFlight);
+  int framesInFlight() const;
   // Copies the frame to the window's framebuffer (before a swap).
   void BlitToWindow(int windowWidth, int windowHeight);
   // Waits until the GPU has drawn everything sent so far.

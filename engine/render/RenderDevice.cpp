@@ -6,12 +6,12 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/ads/AdNetwork.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneFile.h"
 #include "engine/render/Batch2D.h"
 #include "engine/render/GLBackend.h"
+#include "engine/render/OverlayStack.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/SceneFrame.h"
 #include "engine/render/Screen.h"
@@ -35,11 +35,11 @@ struct RenderDevice::Impl {
   UIEvents events;
   SceneFrame frame;
   Batch2D batch;
-  Batch2D overlay;
+  OverlayStack overlays;
   FrameStats stats;
-  const TouchControls* touch = nullptr;
-  AdNetwork* ads = nullptr;
   bool quit = false;
+  bool focused = true;
+  bool minimized = false;
   bool fullscreen = false;
   bool rendered = false;
   Vec2 size{1280, 720};
@@ -156,11 +156,11 @@ UIEvents& RenderDevice::uiEvents() { return impl_->events; }
 UIRenderer& RenderDevice::uiRenderer() { return *impl_->ui; }
 RenderAssets& RenderDevice::assets() { return *impl_->assets; }
 const FrameStats& RenderDevice::stats() const { return impl_->stats; }
-void RenderDevice::SetTouchControls(const TouchControls* touch) { impl_->touch = touch; }
-void RenderDevice::SetAdNetwork(AdNetwork* ads) {
-  impl_->ads = ads;
-  impl_->events.SetAdNetwork(ads);
-}
+void RenderDevice::AddOverlay(Overlay* overlay, int layer) { impl_->overlays.Add(overlay, layer); }
+void RenderDevice::RemoveOverlay(Overlay* overlay) { impl_->overlays.Remove(overlay); }
+bool RenderDevice::focused() const { return impl_->focused; }
+bool RenderDevice::minimized() const { return impl_->minimized; }
+int RenderDevice::framesInFlight() const { return impl_->gl ? impl_->gl->framesInFlight() : 0; }
 
 void RenderDevice::PollEvents(const EventSink& sink) {
   Impl& m = *impl_;
@@ -173,8 +173,21 @@ void RenderDevice::PollEvents(const EventSink& sink) {
     switch (ev.type) {
       case SDL_QUIT: m.quit = true; break;
       case SDL_WINDOWEVENT:
-        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED) m.UpdateSize();
-        if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) m.events.CancelAll();
+        switch (ev.window.event) {
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_RESIZED: m.UpdateSize(); break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            m.focused = false;
+            m.events.CancelAll();
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: m.focused = true; break;
+          case SDL_WINDOWEVENT_MINIMIZED: m.minimized = true; break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+          case SDL_WINDOWEVENT_SHOWN: m.minimized = false; break;
+          case SDL_WINDOWEVENT_HIDDEN: m.minimized = true; break;
+          default: break;
+        }
         break;
       case SDL_KEYDOWN:
         if (!ev.key.repeat && (ev.key.keysym.sym == SDLK_F11 ||
@@ -183,15 +196,15 @@ void RenderDevice::PollEvents(const EventSink& sink) {
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (scene && ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
-          taken = m.events.PointerDown(*scene, -1, m.ToPixels(float(ev.button.x), float(ev.button.y)));
+          taken = m.overlays.PointerDown(m.events, scene, -1, m.ToPixels(float(ev.button.x), float(ev.button.y)));
         break;
       case SDL_MOUSEMOTION:
         if (scene && ev.motion.which != SDL_TOUCH_MOUSEID)
-          taken = m.events.PointerMove(*scene, -1, m.ToPixels(float(ev.motion.x), float(ev.motion.y)));
+          taken = m.overlays.PointerMove(m.events, scene, -1, m.ToPixels(float(ev.motion.x), float(ev.motion.y)));
         break;
       case SDL_MOUSEBUTTONUP:
         if (scene && ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
-          taken = m.events.PointerUp(*scene, -1, m.ToPixels(float(ev.button.x), float(ev.button.y)));
+          taken = m.overlays.PointerUp(m.events, scene, -1, m.ToPixels(float(ev.button.x), float(ev.button.y)));
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
@@ -200,9 +213,9 @@ void RenderDevice::PollEvents(const EventSink& sink) {
         // Fingers come in 0..1 of the window.
         const Vec2 p{ev.tfinger.x * m.size.x, ev.tfinger.y * m.size.y};
         const int64_t id = int64_t(ev.tfinger.fingerId);
-        if (ev.type == SDL_FINGERDOWN) taken = m.events.PointerDown(*scene, id, p);
-        else if (ev.type == SDL_FINGERMOTION) taken = m.events.PointerMove(*scene, id, p);
-        else taken = m.events.PointerUp(*scene, id, p);
+        if (ev.type == SDL_FINGERDOWN) taken = m.overlays.PointerDown(m.events, scene, id, p);
+        else if (ev.type == SDL_FINGERMOTION) taken = m.overlays.PointerMove(m.events, scene, id, p);
+        else taken = m.overlays.PointerUp(m.events, scene, id, p);
         break;
       }
       default: break;
@@ -222,16 +235,8 @@ void RenderDevice::RenderFrame(Scene* scene, float alpha) {
   m.gl->BeginFrame(w, h, m.options.quality.renderScale);
   m.frame.Clear();
   m.batch.Clear();
-  if (scene) {
-    m.builder->Build(*scene, alpha, m.frame);
-    m.ui->AddFades(*scene, false, m.size, m.batch);
-    m.ui->AddCanvases(*scene, m.size, m.batch);
-    m.ui->AddFades(*scene, true, m.size, m.batch);
-  }
-  if (m.touch) m.ui->AddTouchControls(*m.touch, m.batch);
-  AdNetwork* ads = m.ads;
-  if (!ads && Engine::Current()) ads = Engine::Current()->Service<AdNetwork>();
-  if (ads) m.ui->AddAdOverlay(ads->ViewState(), m.size, m.batch);
+  if (scene) m.builder->Build(*scene, alpha, m.frame);
+  m.overlays.Draw(*m.ui, scene, m.size, m.batch);
   s.buildMs = std::chrono::duration<double, std::milli>(SteadyClock::now() - t0).count();
   m.gl->DrawScene(m.frame);
   m.gl->Draw2D(m.batch);
@@ -246,15 +251,6 @@ void RenderDevice::RenderFrame(Scene* scene, float alpha) {
   m.rendered = true;
 }
 
-void RenderDevice::DrawConsoleOverlay(const std::vector<std::string>& lines, std::string_view inputLine) {
-  Impl& m = *impl_;
-  if (!m.gl) return;
-  m.overlay.Clear();
-  m.ui->AddConsole(lines, inputLine, m.size, m.overlay);
-  m.gl->Draw2D(m.overlay);
-  m.stats.drawCalls += int(m.overlay.commands().size());
-}
-
 void RenderDevice::WaitForGpu() {
   if (impl_->gl) impl_->gl->Finish();
 }
@@ -264,9 +260,14 @@ const RenderQuality& RenderDevice::quality() const { return impl_->options.quali
 
 void RenderDevice::Present() {
   Impl& m = *impl_;
-  if (!m.gl || m.options.mode != RenderMode::Windowed) return;
+  if (!m.gl) return;
+  if (m.options.mode != RenderMode::Windowed) {
+    m.gl->EndFrame(kMaxFramesInFlight);
+    return;
+  }
   m.gl->BlitToWindow(int(m.size.x), int(m.size.y));
   SDL_GL_SwapWindow(m.window);
+  m.gl->EndFrame(kMaxFramesInFlight);
   const int cap = m.options.frameCap;
   if (cap <= 0) return;
   const auto period = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / cap));

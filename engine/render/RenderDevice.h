@@ -1,8 +1,8 @@
 #pragma once
 // The window (or offscreen picture) the game is drawn to, and everything
 // drawn on it each frame: the active scene's cameras, its UI canvases and
-// fades, the on-screen touch controls, the ad network's views and the
-// console overlay. No SDL or GL type appears here; SDL events reach the app
+// fades, and the overlays (engine/render/Overlay.h) other modules hand it:
+// the on-screen touch controls, the ad network's views, the console. No SDL or GL type appears here; SDL events reach the app
 // as opaque pointers it hands to the input module.
 //
 //   engine::RenderOptions opt;                  // Windowed 1280x720 by default
@@ -16,9 +16,9 @@
 //       if (!takenByUI) sdlInput.HandleEvent(ev);
 //     });
 //   };
+//   device->AddOverlay(&consoleOverlay, engine::DrawLayer::kConsole);
 //   eng.afterFrame = [&](float alpha) {
 //     device->RenderFrame(eng.activeScene(), alpha);
-//     if (consoleOpen) device->DrawConsoleOverlay(lines, input);
 //     device->Present();
 //   };
 //   device->Screenshot("shot.png", &error);
@@ -41,8 +41,7 @@
 namespace engine {
 
 class Scene;
-class TouchControls;
-class AdNetwork;
+class Overlay;
 class UIEvents;
 class UIRenderer;
 struct RenderAssets;
@@ -87,25 +86,28 @@ class RenderDevice {
 
   // --- events ---
   // Every pending SDL event goes to `sink` as a `const SDL_Event*`.
-  // Pointer events (mouse buttons and motion, fingers) go to the UI's click
-  // dispatcher first, against the engine's active scene; takenByUI says
-  // the UI (or an ad) took the pointer, so the app keeps it from the game.
-  // Window resizes and close requests are handled here too.
+  // Pointer events (mouse buttons and motion, fingers) go to the overlays
+  // and the UI's click dispatcher first, top-most first, against the
+  // engine's active scene; takenByUI says one of them took the pointer, so
+  // the app keeps it from the game. Window resizes and close requests are
+  // handled here too.
   using EventSink = std::function<void(const void* sdlEvent, bool takenByUI)>;
   void PollEvents(const EventSink& sink);
   bool quitRequested() const;  // the window's close button
 
   // --- a frame ---
   // Draws the scene's cameras (interpolated by alpha), its canvases and
-  // fades, the touch controls and the ad views into the frame.
+  // fades and the overlays into the frame.
   void RenderFrame(Scene* scene, float alpha);
-  // Over the frame just rendered: the console (markup lines, then the line
-  // being typed). Call between RenderFrame and Present.
-  void DrawConsoleOverlay(const std::vector<std::string>& lines, std::string_view inputLine);
-  // Shows the frame (windowed) and holds to the frame cap.
+  // Shows the frame (windowed) and holds to the frame cap. Offscreen it
+  // waits until the GPU is at most a frame behind, so a long headless run
+  // does not queue up frames faster than they are drawn.
   void Present();
   // Waits for the GPU to finish the frame: what a frame-time benchmark times.
   void WaitForGpu();
+  // Frames handed to the GPU and not known to be finished.
+  int framesInFlight() const;
+  static constexpr int kMaxFramesInFlight = 2;
 
   // The last rendered frame as a PNG; false with the reason (no GL context
   // in headless mode, unwritable path...).
@@ -128,11 +130,15 @@ class RenderDevice {
   const RenderQuality& quality() const;
 
   // --- what is drawn over the scene ---
-  // The on-screen controls to draw (null: none, e.g. on desktop).
-  void SetTouchControls(const TouchControls* touch);
-  // The ad network whose views are drawn and whose close button works
-  // (null: the engine's AdNetwork service, if any).
-  void SetAdNetwork(AdNetwork* ads);
+  // The overlay draws at that layer (DrawLayer) until removed; adding it
+  // again moves it. The caller keeps it alive.
+  void AddOverlay(Overlay* overlay, int layer);
+  void RemoveOverlay(Overlay* overlay);
+
+  // --- window state ---
+  // The window's focus and minimised state, as its events last said.
+  bool focused() const;
+  bool minimized() const;
 
   UIEvents& uiEvents();
   UIRenderer& uiRenderer();

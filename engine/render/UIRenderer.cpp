@@ -1,14 +1,13 @@
 #include "engine/render/UIRenderer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
-#include "engine/input/TouchControls.h"
 #include "engine/render/RenderRegistry.h"
 #include "engine/render/ScreenFade.h"
-#include "engine/ui/AdOverlayLayout.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Markup.h"
 #include "engine/ui/Text.h"
@@ -38,16 +37,26 @@ Vec2 EdgePoint(const UIRect& r, float angle) {
 UIRenderer::UIRenderer(PictureLibrary& pictures, FontSet& fonts) : pictures_(pictures), fonts_(fonts) {}
 
 void UIRenderer::AddCanvases(const Scene& scene, Vec2 screen, Batch2D& out) {
+  BeginCanvases(scene, screen);
+  AddCanvasesUpTo(INT_MAX, out);
+}
+
+void UIRenderer::BeginCanvases(const Scene& scene, Vec2 screen) {
   ++frame_;
   elements_.clear();
+  nextElement_ = 0;
   UILayout::LayoutScene(scene, screen, elements_);
+  if (frame_ % 120 == 0)
+    std::erase_if(textCache_, [&](const auto& kv) { return kv.second.usedFrame < frame_ - 120; });
+}
+
+void UIRenderer::AddCanvasesUpTo(int order, Batch2D& out) {
   // The tint of a button reaches its own graphics only.
-  for (const UIElement& e : elements_) {
+  for (; nextElement_ < elements_.size() && elements_[nextElement_].order <= order; ++nextElement_) {
+    const UIElement& e = elements_[nextElement_];
     if (e.image) AddImage(*e.image, e.rect, e.tint, out);
     if (e.text) AddTextWidget(*e.text, e.rect, e.unitScale, e.tint, out);
   }
-  if (frame_ % 120 == 0)
-    std::erase_if(textCache_, [&](const auto& kv) { return kv.second.usedFrame < frame_ - 120; });
 }
 
 void UIRenderer::AddImage(const Image& image, const UIRect& rectIn, const Color& tint, Batch2D& out) {
@@ -154,6 +163,7 @@ void UIRenderer::AddTextWidget(const Text& text, const UIRect& rect, float unitS
     cache.lineSpacing = text.lineSpacing;
     cache.glyphs.clear();
     TextStyle style{size, text.alignment, text.wrap, text.lineSpacing, unitScale};
+    ++layouts_;
     LayoutText(ParseMarkup(text.text, color, text.bold), *regular, *fonts_.bold(), rect, style, cache.glyphs);
   }
   if (text.shadow) {
@@ -171,8 +181,40 @@ void UIRenderer::AddText(std::string_view markup, const UIRect& rect, const Text
   if (!regular) return;
   const Font* boldFont = font ? font : fonts_.bold();
   scratch_.clear();
+  ++layouts_;
   LayoutText(ParseMarkup(markup, color, bold), *regular, *boldFont, rect, style, scratch_);
   out.Glyphs(scratch_);
+}
+
+namespace {
+bool SameStyle(const TextStyle& a, const TextStyle& b) {
+  return a.size == b.size && a.align == b.align && a.wrap == b.wrap && a.lineSpacing == b.lineSpacing &&
+         a.tagScale == b.tagScale;
+}
+}  // namespace
+
+void UIRenderer::AddText(TextBlock& block, std::string_view markup, const UIRect& rect, const TextStyle& style,
+                         const Color& color, bool bold, Batch2D& out, const Font* font, bool literal) {
+  const Font* regular = font ? font : fonts_.regular();
+  if (!regular) return;
+  const Font* boldFont = font ? font : fonts_.bold();
+  if (!block.laidOut || block.markup != markup || !(block.rect == rect) || !SameStyle(block.style, style) ||
+      !(block.color == color) || block.bold != bold || block.font != font || block.literal != literal) {
+    block.markup.assign(markup);
+    block.rect = rect;
+    block.style = style;
+    block.color = color;
+    block.bold = bold;
+    block.font = font;
+    block.literal = literal;
+    block.glyphs.clear();
+    ++layouts_;
+    const std::vector<TextRun> runs =
+        literal ? std::vector<TextRun>{TextRun{std::string(markup), color, bold, false, 0}} : ParseMarkup(markup, color, bold);
+    block.size = LayoutText(runs, *regular, *boldFont, rect, style, block.glyphs);
+    block.laidOut = true;
+  }
+  out.Glyphs(block.glyphs);
 }
 
 void UIRenderer::AddFades(const Scene& scene, bool overUI, Vec2 screen, Batch2D& out) {
@@ -181,95 +223,6 @@ void UIRenderer::AddFades(const Scene& scene, bool overUI, Vec2 screen, Batch2D&
     if (&f->scene() == &scene && f->isActiveAndEnabled() && f->overUI == overUI && f->color.a > 0) fades.push_back(f);
   std::stable_sort(fades.begin(), fades.end(), [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
   for (ScreenFade* f : fades) out.Rect({0, 0}, screen, f->color);
-}
-
-void UIRenderer::AddTouchControls(const TouchControls& touch, Batch2D& out) {
-  const auto& stick = touch.stick();
-  if (stick.radius > 0) {
-    const float r = stick.radius;
-    const Color base{1, 1, 1, stick.active ? 0.45f : 0.25f};
-    out.Quad(pictures_.Get("Graphics/Touch/StickBase"), stick.base - Vec2(r), stick.base + Vec2(r), {0, 0}, {1, 1}, base);
-    const float k = r * 0.45f;
-    const Vec2 knob = stick.active ? stick.knob : stick.base;
-    out.Quad(pictures_.Get("Graphics/Touch/StickKnob"), knob - Vec2(k), knob + Vec2(k), {0, 0}, {1, 1},
-             {1, 1, 1, stick.active ? 0.8f : 0.4f});
-  }
-  const Picture& button = pictures_.Get("Graphics/Touch/Button");
-  for (const auto& b : touch.buttons()) {
-    if (!b.active) continue;
-    const Vec2 p0{b.rect.x, b.rect.y}, p1{b.rect.x + b.rect.width, b.rect.y + b.rect.height};
-    out.Quad(button, p0, p1, {0, 0}, {1, 1}, {1, 1, 1, b.pressed ? 0.75f : 0.4f});
-    const float size = std::min(b.rect.height * 0.3f, b.rect.width * 0.22f);
-    AddText(b.name, {b.rect.x, b.rect.y, b.rect.width, b.rect.height}, {size, TextAlign::MiddleCenter, false, 1, 1},
-            {1, 1, 1, b.pressed ? 1.0f : 0.8f}, true, out);
-  }
-}
-
-void UIRenderer::AddAdOverlay(const AdViewState& state, Vec2 screen, Batch2D& out) {
-  const AdOverlayLayout l = AdOverlayLayout::For(state, screen);
-  const float dp = AdOverlayLayout::DpScale(screen);
-  if (l.bannerVisible) {
-    const UIRect& b = l.banner;
-    Color bc = state.bannerColour;
-    bc.a = 1;
-    out.Rect(b.Min(), b.Max(), bc);
-    out.Rect(b.Min(), {b.x + b.width, b.y + 2 * dp}, {1, 1, 1, 0.25f});
-    const float tag = b.height * 0.34f;
-    out.Rect({b.x + 4 * dp, b.y + 4 * dp}, {b.x + 4 * dp + tag * 1.6f, b.y + 4 * dp + tag}, {1, 0.8f, 0.1f, 1});
-    AddText("AD", {b.x + 4 * dp, b.y + 4 * dp, tag * 1.6f, tag}, {tag * 0.8f, TextAlign::MiddleCenter, false, 1, 1},
-            {0, 0, 0, 1}, true, out);
-    AddText(state.bannerTitle, b, {b.height * 0.36f, TextAlign::MiddleCenter, false, 1, 1}, {1, 1, 1, 1}, true, out);
-  }
-  if (!l.fullScreen) return;
-  out.Rect({0, 0}, screen, {0.03f, 0.03f, 0.05f, 0.96f});
-  Color cc = state.colour;
-  cc.a = 1;
-  const UIRect& c = l.card;
-  out.Rect(c.Min(), c.Max(), cc);
-  out.Rect({c.x, c.y + c.height * 0.72f}, c.Max(), {0, 0, 0, 0.35f});
-  AddText(state.title, {c.x, c.y, c.width, c.height * 0.72f}, {c.height * 0.16f, TextAlign::MiddleCenter, true, 1, 1},
-          {1, 1, 1, 1}, true, out);
-  AddText(state.advertiser, {c.x, c.y + c.height * 0.72f, c.width, c.height * 0.28f},
-          {c.height * 0.09f, TextAlign::MiddleCenter, false, 1, 1}, {1, 1, 1, 0.9f}, false, out);
-  if (l.closable) {
-    const UIRect& x = l.closeButton;
-    out.Quad(pictures_.Get("Graphics/Ads/Close"), x.Min(), x.Max(), {0, 0}, {1, 1}, {1, 1, 1, 1});
-  }
-  if (l.rewarded) {
-    const UIRect& p = l.progressBar;
-    out.Rect(p.Min(), p.Max(), {1, 1, 1, 0.2f});
-    out.Rect(p.Min(), {p.x + p.width * l.progress, p.y + p.height}, {1, 0.78f, 0.1f, 1});
-    const std::string label = l.secondsLeft > 0 ? "Reward in " + std::to_string(l.secondsLeft) + " s" : "Reward earned";
-    AddText(label, {16 * dp, 16 * dp, screen.x * 0.5f, 36 * dp}, {22 * dp, TextAlign::MiddleLeft, false, 1, 1},
-            {1, 1, 1, 1}, true, out);
-  } else {
-    AddText("Advertisement", {16 * dp, 16 * dp, screen.x * 0.5f, 36 * dp}, {14 * dp, TextAlign::MiddleLeft, false, 1, 1},
-            {1, 1, 1, 0.6f}, false, out);
-  }
-}
-
-void UIRenderer::AddConsole(const std::vector<std::string>& lines, std::string_view inputLine, Vec2 screen,
-                            Batch2D& out) {
-  const Font* mono = fonts_.mono();
-  if (!mono) return;
-  const float size = std::max(12.0f, std::round(screen.y / 45.0f));
-  const float lineH = size * mono->lineHeight() / mono->bakeSize();
-  const float height = std::round(screen.y * 0.45f);
-  out.Rect({0, 0}, {screen.x, height}, {0.02f, 0.03f, 0.05f, 0.86f});
-  out.Rect({0, height - lineH - 6}, {screen.x, height}, {0.08f, 0.10f, 0.14f, 0.95f});
-  const int rows = std::max(0, int((height - lineH - 10) / lineH));
-  const size_t first = lines.size() > size_t(rows) ? lines.size() - size_t(rows) : 0;
-  float y = height - lineH - 8 - float(lines.size() - first) * lineH;
-  const TextStyle style{size, TextAlign::UpperLeft, false, 1, 1};
-  for (size_t i = first; i < lines.size(); ++i, y += lineH)
-    AddText(lines[i], {8, y, screen.x - 16, lineH}, style, {0.85f, 0.9f, 0.85f, 1}, false, out, mono);
-  // The input line shows literally: no markup from what is being typed.
-  const std::string shown = "> " + std::string(inputLine);
-  scratch_.clear();
-  const Vec2 used = LayoutText({TextRun{shown, {1, 1, 1, 1}, false, false, 0}}, *mono, *mono,
-                               {8, height - lineH - 3, screen.x - 16, lineH}, style, scratch_);
-  out.Glyphs(scratch_);
-  out.Rect({8 + used.x + 1, height - lineH - 1}, {8 + used.x + size * 0.55f, height - 4}, {1, 1, 1, 0.7f});
 }
 
 }  // namespace engine

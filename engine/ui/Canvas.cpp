@@ -24,6 +24,7 @@ void Canvas::Reflect(FieldVisitor& v) {
   v.Field("matchWidthOrHeight", matchWidthOrHeight);
   v.Field("scaleWithScreen", scaleWithScreen);
   v.Field("sortingOrder", sortingOrder);
+  v.Field("overrideSorting", overrideSorting);
 }
 
 void Canvas::OnEnable() {

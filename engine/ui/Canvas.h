@@ -4,7 +4,8 @@
 // the width ratio and the height ratio by matchWidthOrHeight, so a 1280x720
 // layout fills a 1920x1080 window and stays readable on a tall phone.
 // Canvases draw after the 3D scene, lowest sortingOrder first; a canvas
-// under another canvas is only a container of the outer one.
+// under another canvas is only a container of the outer one, unless it sets
+// overrideSorting to draw at its own sortingOrder.
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -21,6 +22,7 @@ class Canvas : public Component {
   float matchWidthOrHeight = 0.5f;  // 0 follows the width, 1 the height
   bool scaleWithScreen = true;      // false: one reference pixel is one window pixel
   int sortingOrder = 0;
+  bool overrideSorting = false;  // nested: draw at this canvas's sortingOrder, not the parent's
 
   void Reflect(FieldVisitor& v) override;
   void OnEnable() override;

@@ -1,11 +1,9 @@
 #include "engine/ui/UIEvents.h"
 
 #include <algorithm>
+#include <climits>
 
-#include "engine/ads/AdNetwork.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Node.h"
-#include "engine/ui/AdOverlayLayout.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
@@ -18,12 +16,6 @@ bool CatchesPointer(const UIElement& e) {
   return (e.image && e.image->raycastTarget) || (e.text && e.text->raycastTarget) || e.button || e.slider;
 }
 }  // namespace
-
-AdNetwork* UIEvents::Ads() const {
-  if (ads_) return ads_;
-  Engine* engine = Engine::Current();
-  return engine ? engine->Service<AdNetwork>() : nullptr;
-}
 
 UIEvents::Held* UIEvents::Find(int64_t pointer) {
   for (auto& h : held_)
@@ -48,6 +40,11 @@ Node* UIEvents::HitTest(const Scene& scene, Vec2 pos) {
   return e ? e->node : nullptr;
 }
 
+int UIEvents::HitOrder(const Scene& scene, Vec2 pos) {
+  const UIElement* e = HitElement(scene, pos);
+  return e ? e->order : INT_MIN;
+}
+
 Button* UIEvents::ButtonAt(const Scene& scene, Vec2 pos) {
   Node* n = HitTest(scene, pos);
   for (; n; n = n->parent()) {
@@ -59,19 +56,6 @@ Button* UIEvents::ButtonAt(const Scene& scene, Vec2 pos) {
 
 bool UIEvents::PointerDown(Scene& scene, int64_t pointer, Vec2 pos) {
   Forget(pointer);
-  if (AdNetwork* ads = Ads()) {
-    const AdViewState state = ads->ViewState();
-    const AdOverlayLayout ad = AdOverlayLayout::For(state, screen_);
-    if (ad.fullScreen) {
-      if (ad.closable && ad.closeButton.Contains(pos)) ads->Close();
-      held_.push_back({pointer, Owner::Ad, {}, {}});
-      return true;
-    }
-    if (ad.bannerVisible && ad.banner.Contains(pos)) {
-      held_.push_back({pointer, Owner::Ad, {}, {}});
-      return true;
-    }
-  }
   Node* hit = HitTest(scene, pos);
   if (!hit) return false;
   Held h{pointer, Owner::Widget, {}, {}};

@@ -1,5 +1,6 @@
 #include "engine/ui/UILayout.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_set>
 
@@ -24,10 +25,11 @@ T* Enabled(Node& n) {
 
 void UILayout::LayoutCanvas(Canvas& canvas, Vec2 screenSize, std::vector<UIElement>& out) {
   if (!canvas.isActiveAndEnabled()) return;
-  LayoutRoot(canvas.node(), canvas, screenSize, out);
+  LayoutRoot(canvas.node(), canvas, screenSize, out, nullptr);
 }
 
-void UILayout::LayoutRoot(Node& root, const Canvas& settings, Vec2 screenSize, std::vector<UIElement>& out) {
+void UILayout::LayoutRoot(Node& root, const Canvas& settings, Vec2 screenSize, std::vector<UIElement>& out,
+                          std::vector<Nested>* nested) {
   const float scale = settings.ScaleFor(screenSize);
   const UIRect screen{0, 0, screenSize.x, screenSize.y};
   if (auto* rt = root.GetComponent<RectTransform>()) {
@@ -40,14 +42,39 @@ void UILayout::LayoutRoot(Node& root, const Canvas& settings, Vec2 screenSize, s
   e.unitScale = scale;
   e.image = Enabled<Image>(root);
   e.text = Enabled<Text>(root);
+  e.order = settings.sortingOrder;
   out.push_back(e);
-  for (int i = 0; i < root.childCount(); ++i) Visit(*root.child(i), screen, scale, out);
+  for (int i = 0; i < root.childCount(); ++i) Visit(*root.child(i), screen, scale, settings.sortingOrder, out, nested);
 }
 
 void UILayout::LayoutScene(const Scene& scene, Vec2 screenSize, std::vector<UIElement>& out) {
   static thread_local std::vector<Canvas*> canvases;
+  static thread_local std::vector<Nested> pending, found;
   Canvas::RootCanvases(scene, canvases);
-  for (Canvas* c : canvases) LayoutCanvas(*c, screenSize, out);
+  pending.clear();
+  size_t next = 0;  // pending[next..] are sorted by order and not laid out yet
+  auto queueFound = [&] {
+    for (const Nested& n : found) {
+      auto at = std::upper_bound(pending.begin() + std::ptrdiff_t(next), pending.end(), n.order,
+                                 [](int order, const Nested& p) { return order < p.order; });
+      pending.insert(at, n);
+    }
+    found.clear();
+  };
+  // Nested canvases drawn below `order` (or at it, when inclusive) come first.
+  auto layoutPendingBelow = [&](int order, bool inclusive) {
+    while (next < pending.size() && (pending[next].order < order || (inclusive && pending[next].order == order))) {
+      const Nested n = pending[next++];
+      Visit(*n.node, n.parentRect, n.unitScale, n.order, out, &found, true);
+      queueFound();
+    }
+  };
+  for (Canvas* c : canvases) {
+    layoutPendingBelow(c->sortingOrder, false);
+    LayoutRoot(c->node(), *c, screenSize, out, &found);
+    queueFound();
+  }
+  while (next < pending.size()) layoutPendingBelow(pending.back().order, true);
   if (!canvases.empty()) return;
   static const Canvas defaults;
   static std::unordered_set<std::string> reported;
@@ -61,12 +88,18 @@ void UILayout::LayoutScene(const Scene& scene, Vec2 screenSize, std::vector<UIEl
     if (reported.insert(scene.name() + root->Path()).second)
       Log::Warning("<color=orange>UI:</color> " + root->Path() + " in scene \"" + scene.name() +
                    "\" has widgets but no Canvas; drawing it on a default 1280x720 canvas");
-    LayoutRoot(*root, defaults, screenSize, out);
+    LayoutRoot(*root, defaults, screenSize, out, nullptr);
   }
 }
 
-void UILayout::Visit(Node& node, const UIRect& parentRect, float unitScale, std::vector<UIElement>& out) {
+void UILayout::Visit(Node& node, const UIRect& parentRect, float unitScale, int order, std::vector<UIElement>& out,
+                     std::vector<Nested>* nested, bool isNestedRoot) {
   if (!node.activeSelf()) return;
+  if (!isNestedRoot && nested)
+    if (Canvas* own = Enabled<Canvas>(node); own && own->overrideSorting) {
+      nested->push_back({&node, parentRect, unitScale, own->sortingOrder});
+      return;
+    }
   UIRect rect = parentRect;
   float scale = unitScale;
   if (auto* rt = node.GetComponent<RectTransform>()) {
@@ -85,8 +118,9 @@ void UILayout::Visit(Node& node, const UIRect& parentRect, float unitScale, std:
   e.button = Enabled<Button>(node);
   e.slider = Enabled<Slider>(node);
   if (e.button) e.tint = e.button->CurrentTint();
+  e.order = order;
   out.push_back(e);
-  for (int i = 0; i < node.childCount(); ++i) Visit(*node.child(i), rect, scale, out);
+  for (int i = 0; i < node.childCount(); ++i) Visit(*node.child(i), rect, scale, order, out, nested);
 }
 
 }  // namespace engine

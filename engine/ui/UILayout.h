@@ -4,6 +4,11 @@
 // order, parents before children, siblings in order. The renderer draws that
 // list front to back; the click dispatcher walks it backwards to find the
 // top-most widget. A node without a RectTransform fills its parent.
+//
+// A canvas nested in another one is part of it, unless it sets
+// overrideSorting: then it is laid out in its parent's rectangle but drawn
+// (and hit) at its own sortingOrder among the root canvases, which is how a
+// panel rises above a canvas drawn later than its own.
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -27,6 +32,7 @@ struct UIElement {
   Button* button = nullptr;
   Slider* slider = nullptr;
   Color tint;  // the nearest enclosing button's tint, for its own graphics
+  int order = 0;  // sortingOrder of the canvas it is drawn with; the list is sorted by it
 };
 
 class UILayout {
@@ -40,8 +46,16 @@ class UILayout {
   static void LayoutScene(const class Scene& scene, Vec2 screenSize, std::vector<UIElement>& out);
 
  private:
-  static void LayoutRoot(Node& root, const Canvas& settings, Vec2 screenSize, std::vector<UIElement>& out);
-  static void Visit(Node& node, const UIRect& parentRect, float unitScale, std::vector<UIElement>& out);
+  struct Nested {
+    Node* node;
+    UIRect parentRect;
+    float unitScale;
+    int order;
+  };
+  static void LayoutRoot(Node& root, const Canvas& settings, Vec2 screenSize, std::vector<UIElement>& out,
+                         std::vector<Nested>* nested);
+  static void Visit(Node& node, const UIRect& parentRect, float unitScale, int order, std::vector<UIElement>& out,
+                    std::vector<Nested>* nested, bool isNestedRoot = false);
 };
 
 }  // namespace engine

@@ -339,3 +339,53 @@ TEST(Platform, DesktopByDefaultTouchOnRequestOrDevice) {
   }
   SetPlatform(Platform::EditorWindows);
 }
+
+namespace {
+
+// The console and panels over play block the game's named inputs: typing
+// "p" in the console must not also pause, a look must not turn the view.
+TEST_F(InputSystemTest, BlockedGameInputHearsNothingButTheLiveNamesAndTheKeys) {
+  Frame([&] {
+    input.OnKey("lctrl", true);
+    input.OnMouseMotion({40, 0}, {0, 0});
+  });
+  ASSERT_TRUE(input.GetButton("Fire"));
+  ASSERT_NE(input.GetAxis("Mouse X"), 0);
+
+  input.SetGameInputBlocked(true, {"Jump"});
+  // At once, and with no release edge for the game to act on.
+  EXPECT_FALSE(input.GetButton("Fire"));
+  EXPECT_FALSE(input.GetButtonUp("Fire"));
+  EXPECT_EQ(input.GetAxis("Mouse X"), 0);
+
+  Frame([&] {
+    input.OnKey("space", true);
+    input.OnKey("d", true);
+    input.OnMouseMotion({40, 0}, {5, 5});
+    input.OnMouseWheel({0, 2});
+    input.OnText("p");
+  });
+  input.Hold("Fire");  // scripts are kept out too
+  Frame();
+  EXPECT_FALSE(input.GetButton("Fire"));
+  EXPECT_EQ(input.GetAxis("Horizontal"), 0);
+  EXPECT_EQ(input.GetAxis("Mouse X"), 0);
+  EXPECT_EQ(input.GetAxis("JSHor"), 0);
+  EXPECT_TRUE(input.GetButton("Jump")) << "a live name still reports";
+  EXPECT_TRUE(input.GetKey("d")) << "keys by name still report, for typing";
+
+  Frame([&] {
+    input.OnMouseWheel({0, 2});
+    input.OnText("p");
+  });
+  EXPECT_EQ(input.text(), "p");
+  EXPECT_EQ(input.mouseWheel().y, 2);
+
+  input.SetGameInputBlocked(false);
+  Frame();
+  EXPECT_TRUE(input.GetButton("Fire")) << "what is still held reports again";
+  EXPECT_TRUE(input.GetButtonDown("Fire"));
+  EXPECT_GT(input.GetAxis("Horizontal"), 0);
+}
+
+}  // namespace

@@ -213,6 +213,17 @@ TEST_F(OffscreenRender, MissingPictureDrawsACheckerAndSaysWhich) {
   EXPECT_EQ(reds.size(), 2u) << "a checker: some magenta, some dark";
 }
 
+// Offscreen nothing paces the frames (no swap, no vsync): without a limit a
+// long run queues frames faster than the GPU draws them and memory grows.
+TEST_F(OffscreenRender, KeepsAtMostTwoFramesInFlight) {
+  AddCamera(CameraClear::SolidColor, {0.2f, 0.3f, 0.4f, 1});
+  for (int i = 0; i < 60; ++i) {
+    device->RenderFrame(world->scene, 1);
+    device->Present();
+    ASSERT_LE(device->framesInFlight(), RenderDevice::kMaxFramesInFlight) << "after frame " << i;
+  }
+}
+
 TEST(RenderDeviceHeadless, DrawsNothingAndScreenshotsExplainWhy) {
   rendertest::World world;
   RenderOptions o;

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "RenderTestSupport.h"
-#include "engine/ads/LocalAdNetwork.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Event.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/AdOverlayLayout.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/UIEvents.h"
 
@@ -159,31 +157,6 @@ TEST_F(UIDispatch, SliderFollowsTheDragAndReportsValues) {
   EXPECT_FLOAT_EQ(slider->value, 10);
   EXPECT_EQ(panel->values, (std::vector<float>{3, 10}));
   EXPECT_FLOAT_EQ(fill->GetComponent<RectTransform>()->anchorMax.x, 1);
-}
-
-TEST_F(UIDispatch, AFullScreenAdTakesEveryPointerAndItsCloseButtonCloses) {
-  LocalAdNetwork::Options opt;
-  opt.manualClock = true;
-  LocalAdNetwork ads(opt);
-  ASSERT_TRUE(ads.Init("0123abcd", {AdUnit::Interstitial}));
-  events.SetAdNetwork(&ads);
-  AddButton("Play", 100, 100);
-  ads.LoadInterstitial();
-  ads.Tick(1);
-  ASSERT_TRUE(ads.IsInterstitialReady());
-  ads.ShowInterstitial();
-  ads.Tick(0);
-  ASSERT_NE(ads.ViewState().kind, AdViewState::Kind::None);
-
-  Tap({150, 120});
-  EXPECT_TRUE(panel->clicked.empty()) << "the ad covers the button";
-  const AdOverlayLayout l = AdOverlayLayout::For(ads.ViewState(), {1280, 720});
-  ASSERT_TRUE(l.closable);
-  Tap(l.closeButton.Center());
-  ads.Tick(0);
-  EXPECT_EQ(ads.ViewState().kind, AdViewState::Kind::None);
-  Tap({150, 120});
-  EXPECT_EQ(panel->clicked, (std::vector<std::string>{"Play"}));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "engine/ui/TouchOnly.h"
+#include "engine/input/TouchOnly.h"
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Node.h"

@@ -1,8 +1,8 @@
 #pragma once
 // Where the ad network's views sit on the window: the banner strip, the
 // full-screen interstitial or rewarded video, its close button and the
-// rewarded video's progress bar. Shared by the renderer that draws them and
-// the click dispatcher that lets the close button close the ad.
+// rewarded video's progress bar. Shared by the overlays that draw them and
+// take their pointers (AdOverlay) and by tests.
 #include <string>
 
 #include "engine/ads/AdNetwork.h"

@@ -1,4 +1,4 @@
-#include "engine/ui/AdOverlayLayout.h"
+#include "engine/ads/AdOverlayLayout.h"
 
 #include <algorithm>
 #include <cmath>

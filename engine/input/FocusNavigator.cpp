@@ -1,4 +1,4 @@
-#include "engine/ui/FocusNavigator.h"
+#include "engine/input/FocusNavigator.h"
 
 #include <cmath>
 #include <limits>
