@@ -113,17 +113,19 @@ def hold_button(name, anchor, pos, size, handler, label):
     }
 
 
-def tap_button(name, anchor, pos, size, events, label):
+def tap_button(name, anchor, pos, size, events, label, toggles=None):
+    """A button tapped once per action; one that toggles a touch flag lights
+    a ring while the flag is on."""
     face, children = button_face(name, label, size)
-    return {
-        "name": name,
-        "components": [
-            rect(anchor, pos, size),
-            face,
-            {"type": "Button", "onClick": events},
-        ],
-        "children": children,
-    }
+    components = [rect(anchor, pos, size), face, {"type": "Button", "onClick": events}]
+    if toggles:
+        components.append({"type": "TouchToggle", "flag": toggles})
+        children = children + [{
+            "name": "On",
+            "active": False,
+            "components": [stretch(), {"type": "Image", "sprite": "Graphics/Touch/StickBase", "color": "#FFC830FF"}],
+        }]
+    return {"name": name, "components": components, "children": children}
 
 
 PANEL_SORTING_ORDER = 20  # above the player's crosshair, the touch controls and the banner
@@ -261,15 +263,16 @@ def hud():
         text_node("Reward", [0.5, 0.5], [0, 0], [400, 60], "+ TARGET DOWN", 40, active=False),
         {
             "name": "Controls",
-            # Keyboard, mouse and pads need no on-screen buttons.
-            "components": [stretch(), {"type": "TouchOnly"}],
+            # Keyboard, mouse and pads need no on-screen buttons. TouchLayout
+            # sizes and places them for the screen, clear of the read-outs.
+            "components": [stretch(), {"type": "TouchOnly"}, {"type": "TouchLayout"}],
             "children": [
                 hold_button("Fire", bottom_right, [-150, 190], [150, 150], "OnFire", "FIRE"),
-                tap_button("Zoom", bottom_right, [-320, 130], [110, 110], [gameui("OnZoom")], "ZOOM"),
+                tap_button("Zoom", bottom_right, [-320, 130], [110, 110], [gameui("OnZoom")], "ZOOM", toggles="zoom"),
                 hold_button("Weapon", bottom_right, [-130, 340], [100, 80], "OnWeapon", "SWAP"),
                 hold_button("Jump", bottom_right, [-320, 280], [110, 110], "OnJump", "JUMP"),
                 hold_button("Crouch", bottom_right, [-460, 110], [110, 110], "OnCrouch", "CROUCH"),
-                tap_button("Sprint", bottom_left, [300, 240], [110, 110], [gameui("OnSprint")], "RUN"),
+                tap_button("Sprint", bottom_left, [300, 240], [110, 110], [gameui("OnSprint")], "RUN", toggles="sprint"),
             ],
         },
         tap_button("Pause", top_right, [-60, -110], [72, 72], [gameui("OnClick", "@sender")], ""),
