@@ -196,19 +196,22 @@ bool AdOnScreen(const engine::AdNetwork* ads) {
 }  // namespace
 
 void GameApp::GateInput() {
-  // The console keeps its own key; a panel also the pause key that closes it.
+  // The console keeps its own key; a panel also the pause key that closes it
+  // and the keys and pad buttons that move its focus (Escape closes an ad).
   static const std::vector<std::string> kConsoleLive = {"Console", "Fullscreen"};
-  static const std::vector<std::string> kPanelLive = {"Console", "Fullscreen", "Pause"};
+  static const std::vector<std::string> kPanelLive = {"Console", "Fullscreen", "Pause",   "UI Up",     "UI Down",
+                                                      "UI Left", "UI Right",   "UI Next", "UI Submit", "UI Cancel"};
   const engine::Scene* scene = engine_->activeScene();
   const bool console = platform_->console.open();
-  const bool covered = (scene && engine::ModalPanel::AnyShown(*scene)) || AdOnScreen(platform_->ads.get());
+  const bool covered = (scene && engine::ModalPanel::AnyShown(*scene)) || AdOnScreen(platform_->ads.get()) ||
+                       platform_->focus.scope() != nullptr;
   platform_->input.SetGameInputBlocked(console || covered, console ? kConsoleLive : kPanelLive);
 }
 
 bool GameApp::PointerFree() const {
   const engine::Scene* scene = engine_->activeScene();
   return platform_->console.open() || engine_->clock().timeScale <= 0 || AdOnScreen(platform_->ads.get()) ||
-         (scene && engine::ModalPanel::AnyShown(*scene));
+         (scene && engine::ModalPanel::AnyShown(*scene)) || platform_->focus.scope() != nullptr;
 }
 
 int GameApp::Run() {
