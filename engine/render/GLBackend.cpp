@@ -374,26 +374,31 @@ struct GLBackend::Impl {
     return g;
   }
 
-  void EnsureFramebuffer(int w, int h) {
-    if (fbo && w == width && h == height) return;
-    if (!fbo) {
-      glGenFramebuffers(1, &fbo);
-      glGenRenderbuffers(1, &colorRb);
-      glGenRenderbuffers(1, &depthRb);
+  // A colour and depth target of this size, made on first use and resized
+  // when the size changes.
+  static void EnsureTarget(GLuint& target, GLuint& color, GLuint& depth, int& curW, int& curH, int w, int h,
+                           const char* what) {
+    if (target && w == curW && h == curH) return;
+    if (!target) {
+      glGenFramebuffers(1, &target);
+      glGenRenderbuffers(1, &color);
+      glGenRenderbuffers(1, &depth);
     }
-    width = w;
-    height = h;
-    glBindRenderbuffer(GL_RENDERBUFFER, colorRb);
+    curW = w;
+    curH = h;
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-      Log::Error("<color=red>Render:</color> the frame's framebuffer is incomplete at " + std::to_string(w) + "x" +
-                 std::to_string(h));
+      Log::Error(std::string("<color=red>Render:</color> ") + what + " framebuffer is incomplete at " +
+                 std::to_string(w) + "x" + std::to_string(h));
   }
+
+  void EnsureFramebuffer(int w, int h) { EnsureTarget(fbo, colorRb, depthRb, width, height, w, h, "the frame's"); }
 
   // The 3D scene's own target when it is drawn below the frame's size.
   GLuint sceneFbo = 0, sceneColorRb = 0, sceneDepthRb = 0;
@@ -404,24 +409,7 @@ struct GLBackend::Impl {
   void EnsureSceneTarget() {
     const int w = std::max(1, int(float(width) * sceneScale + 0.5f));
     const int h = std::max(1, int(float(height) * sceneScale + 0.5f));
-    if (sceneFbo && w == sceneWidth && h == sceneHeight) return;
-    if (!sceneFbo) {
-      glGenFramebuffers(1, &sceneFbo);
-      glGenRenderbuffers(1, &sceneColorRb);
-      glGenRenderbuffers(1, &sceneDepthRb);
-    }
-    sceneWidth = w;
-    sceneHeight = h;
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneColorRb);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepthRb);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColorRb);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepthRb);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-      Log::Error("<color=red>Render:</color> the scaled scene's framebuffer is incomplete at " + std::to_string(w) +
-                 "x" + std::to_string(h));
+    EnsureTarget(sceneFbo, sceneColorRb, sceneDepthRb, sceneWidth, sceneHeight, w, h, "the scaled scene's");
   }
 
   void Viewport(const Vec4& r, int targetWidth, int targetHeight) {
