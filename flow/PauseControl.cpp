@@ -15,17 +15,21 @@ LONGSHOT_COMPONENT(PauseControl);
 void PauseControl::Reflect(engine::FieldVisitor& v) { v.Field("pausePanel", pausePanel); }
 
 void PauseControl::Update() {
+  // An ad on screen is closed by its own button or by the panels' cancel
+  // key, which on a keyboard is the same Escape that means pause: the press
+  // that closed an ad during this frame's input is not a pause as well.
+  auto* ads = engine::TheEngine().Service<engine::AdNetwork>();
+  const bool adNow = ads && ads->ViewState().kind != engine::AdViewState::Kind::None;
+  const bool adWasShown = adShownLastFrame_;
+  adShownLastFrame_ = adNow;
   const auto* input = engine::TheEngine().Service<engine::InputSystem>();
   if (!input || !input->GetButtonDown("Pause")) return;
+  if (adNow || (adWasShown && input->GetButtonDown("UI Cancel"))) return;
   engine::Node* panel = pausePanel.get();
   if (!panel) {
     engine::Log::Error("<color=red>PauseControl:</color> no pausePanel set");
     return;
   }
-  // An ad on screen is closed by its own button, not by the pause key.
-  if (auto* ads = engine::TheEngine().Service<engine::AdNetwork>();
-      ads && ads->ViewState().kind != engine::AdViewState::Kind::None)
-    return;
   if (panel->activeSelf()) {
     if (auto* pause = panel->GetComponent<GamePause>()) pause->Resume();
     return;

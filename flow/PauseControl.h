@@ -18,4 +18,6 @@ class PauseControl : public engine::Component {
 
   void Reflect(engine::FieldVisitor& v) override;
   void Update() override;
+ private:
+  bool adShownLastFrame_ = false;
 };
