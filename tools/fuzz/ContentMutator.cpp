@@ -134,6 +134,8 @@ std::string ContentMutator::Mutate(const Target& t, engine::Random& r, std::stri
       json* n = PickOf(r, nodes);
       json c = {{"type", Pick(r, 2) ? std::string("NoSuchComponent") : PickOf(r, componentTypes_)}};
       c[Pick(r, 2) ? "noSuchField" : "enabled"] = RandomValue(r);
+      // An earlier type swap may have left something else there.
+      if (!(*n)["components"].is_array()) (*n)["components"] = json::array();
       (*n)["components"].push_back(c);
       *what += "component " + c["type"].get<std::string>() + "; ";
     } else if (op == 4 && !nodes.empty()) {  // a path out of the content folder
