@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "DetourCommon.h"
@@ -34,6 +35,12 @@ struct AgentSlot {
 };
 
 constexpr float kTurnMinSpeed = 0.05f;  // slower than this the facing holds still
+// Beyond these an agent is no walker the mesh was baked for.
+constexpr float kMaxAgentHeight = 20.0f;
+constexpr float kMaxAgentSpeed = 100.0f;
+constexpr float kMaxAgentAcceleration = 1000.0f;
+constexpr float kMaxAgentTurn = 7200.0f;
+constexpr float kMaxStoppingDistance = 1000.0f;
 
 bool IsPending(unsigned char state) {
   return state == DT_CROWDAGENT_TARGET_REQUESTING ||
@@ -74,6 +81,29 @@ struct NavCrowd::Impl {
   const AgentSlot* Slot(NavAgentId id) const { return const_cast<Impl*>(this)->Slot(id); }
   dtCrowdAgent* Agent(NavAgentId id) const {
     return Slot(id) ? crowd->getEditableAgent(id.slot) : nullptr;
+  }
+
+  // Content sets these; the crowd's queries scale with them, so a radius of
+  // 2^31 turns a placement into a search over billions of tiles. Anything
+  // non-finite or outside what a walking agent can be is pulled back in,
+  // with one message for the agent naming the field.
+  NavAgentParams Within(const NavAgentParams& p) const {
+    const NavAgentParams defaults;
+    NavAgentParams out = p;
+    std::string fixed;
+    auto fit = [&](const char* name, float& v, float def, float lo, float hi) {
+      const float was = v;
+      v = std::isfinite(v) ? std::clamp(v, lo, hi) : def;
+      if (v != was) fixed += std::string(fixed.empty() ? "" : ", ") + name + " " + std::to_string(was);
+    };
+    fit("radius", out.radius, std::min(defaults.radius, maxAgentRadius), 0.01f, maxAgentRadius);
+    fit("height", out.height, defaults.height, 0.1f, kMaxAgentHeight);
+    fit("speed", out.speed, defaults.speed, 0.0f, kMaxAgentSpeed);
+    fit("acceleration", out.acceleration, defaults.acceleration, 0.0f, kMaxAgentAcceleration);
+    fit("angularSpeed", out.angularSpeed, defaults.angularSpeed, 0.0f, kMaxAgentTurn);
+    fit("stoppingDistance", out.stoppingDistance, defaults.stoppingDistance, 0.0f, kMaxStoppingDistance);
+    if (!fixed.empty()) Log::Warning("NavCrowd: agent " + fixed + " out of range; clamped");
+    return out;
   }
 
   Vec3 PlacementExtents(const NavAgentParams& p) const {
@@ -179,13 +209,10 @@ NavCrowd& NavCrowd::operator=(NavCrowd&&) noexcept = default;
 bool NavCrowd::valid() const { return impl_ && impl_->crowd; }
 int NavCrowd::agentCount() const { return impl_ ? impl_->count : 0; }
 
-NavAgentId NavCrowd::AddAgent(const Vec3& position, const NavAgentParams& params, float headingDegrees) {
+NavAgentId NavCrowd::AddAgent(const Vec3& position, const NavAgentParams& wanted, float headingDegrees) {
   if (!valid()) return {};
   Impl& m = *impl_;
-  if (params.radius > m.maxAgentRadius) {
-    Log::Warning("NavCrowd: agent radius " + std::to_string(params.radius) + " exceeds the crowd's " +
-                 std::to_string(m.maxAgentRadius) + "; clamped");
-  }
+  const NavAgentParams params = m.Within(wanted);
   Vec3 start = position;
   m.mesh->Nearest(position, m.PlacementExtents(params), &start);
   const dtCrowdAgentParams detour = m.DetourParams(params, params.speed);
@@ -224,8 +251,8 @@ const NavAgentParams& NavCrowd::params(NavAgentId id) const {
 void NavCrowd::SetParams(NavAgentId id, const NavAgentParams& params) {
   AgentSlot* s = impl_ ? impl_->Slot(id) : nullptr;
   if (!s) return;
-  s->params = params;
-  const dtCrowdAgentParams detour = impl_->DetourParams(params, impl_->SpeedCap(*s, *impl_->Agent(id)));
+  s->params = impl_->Within(params);
+  const dtCrowdAgentParams detour = impl_->DetourParams(s->params, impl_->SpeedCap(*s, *impl_->Agent(id)));
   impl_->crowd->updateAgentParameters(id.slot, &detour);
 }
 

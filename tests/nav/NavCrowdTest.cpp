@@ -267,6 +267,53 @@ TEST_F(NavCrowdTest, RemovedAgentIdGoesStaleAndCannotTouchItsSuccessor) {
   EXPECT_EQ(crowd.position(old), Vec3(0.0f));
 }
 
+// Content can hand an agent any number; the crowd's queries grow with them
+// (a 2^31 radius once made placement search for minutes). Out-of-range and
+// non-finite values come back within range and the agent still walks.
+TEST_F(NavCrowdTest, OutOfRangeParamsArePulledBackAndTheAgentStillWalks) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    NavAgentParams params;
+  };
+  auto with = [](auto set) {
+    NavAgentParams p;
+    set(p);
+    return p;
+  };
+  const Case cases[] = {
+      {"huge radius", with([](NavAgentParams& p) { p.radius = 2147483648.0f; })},
+      {"huge height", with([](NavAgentParams& p) { p.height = 1e30f; })},
+      {"NaN radius", with([&](NavAgentParams& p) { p.radius = nan; })},
+      {"infinite speed", with([&](NavAgentParams& p) { p.speed = inf; })},
+      {"negative everything", with([](NavAgentParams& p) {
+         p.radius = -1;
+         p.height = -1;
+         p.angularSpeed = -90;
+       })},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NavCrowd fresh{*mesh};
+    const NavAgentId id = fresh.AddAgent(Vec3(-5, 0, -5), c.params);
+    ASSERT_TRUE(fresh.isOnNavMesh(id));
+    const NavAgentParams& kept = fresh.params(id);
+    for (float v : {kept.radius, kept.height, kept.speed, kept.acceleration, kept.angularSpeed}) {
+      EXPECT_TRUE(std::isfinite(v));
+      EXPECT_GE(v, 0.0f);
+    }
+    EXPECT_LE(kept.radius, 1.0f);
+    EXPECT_LE(kept.height, 20.0f);
+    ASSERT_TRUE(fresh.SetDestination(id, Vec3(-5, 0, 5)));
+    for (int i = 0; i < 120; ++i) fresh.Update(kStep);
+    EXPECT_GT(Horizontal(fresh.position(id), Vec3(-5, 0, -5)), 0.5f);
+
+    fresh.SetParams(id, c.params);  // a later change is held to the same limits
+    EXPECT_EQ(fresh.params(id), kept);
+  }
+}
+
 TEST_F(NavCrowdTest, CrowdOverAnInvalidMeshRefusesAgents) {
   NavMesh empty;
   NavCrowd none(empty);
