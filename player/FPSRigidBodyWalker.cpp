@@ -17,6 +17,7 @@
 #include "player/Damping.h"
 #include "player/FPSPlayer.h"
 #include "player/InputControl.h"
+#include "player/MovingPlatform.h"
 #include "player/PlayerPhysics.h"
 #include "player/PressMode.h"
 #include "player/PlayerVoice.h"
@@ -616,9 +617,9 @@ void FPSRigidBodyWalker::OnCollisionEnter(const engine::Collision& c) {
   for (const engine::CollisionContact& p : c.contacts) {
     if (p.point.y >= bottom + capsuleCheckRadius || SlopeAngle(p.normal) >= 70) continue;
     engine::Node* platform = c.node;
-    while (platform && !platform->GetComponentByTypeName("MovingPlatform") &&
-           !platform->GetComponentByTypeName("MovingElevator"))
-      platform = platform->parent();
+    // Only platforms carry the player; an elevator type would be one more
+    // check here (the game has none).
+    while (platform && !platform->GetComponent<MovingPlatform>()) platform = platform->parent();
     if (!platform) return;
     node().SetParent(platform, true);
     if (CameraObj) {

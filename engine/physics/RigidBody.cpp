@@ -126,29 +126,25 @@ void RigidBody::AddExplosionForce(float force, const Vec3& center, float radius,
 }
 
 void RigidBody::MovePosition(const Vec3& position) {
-  BodyId id = Sync();
-  Quat q = pendingMove_ ? moveRotation_ : node().rotation();
-  if (!id.isNull() && isKinematic) {
-    movePosition_ = position;
-    moveRotation_ = q;
-    pendingMove_ = true;
-    system_->world().MovePose(id, position, q);
-    return;
-  }
-  node().SetPosition(position);
+  if (!QueueKinematicMove(&position, nullptr)) node().SetPosition(position);
 }
 
 void RigidBody::MoveRotation(const Quat& rotation) {
+  if (!QueueKinematicMove(nullptr, &rotation)) node().SetRotation(rotation);
+}
+
+// A kinematic body's move lands at the next step so contacts see the sweep;
+// the half not given keeps a move already queued this frame.
+bool RigidBody::QueueKinematicMove(const Vec3* position, const Quat* rotation) {
   BodyId id = Sync();
-  Vec3 p = pendingMove_ ? movePosition_ : node().position();
-  if (!id.isNull() && isKinematic) {
-    movePosition_ = p;
-    moveRotation_ = rotation;
-    pendingMove_ = true;
-    system_->world().MovePose(id, p, rotation);
-    return;
-  }
-  node().SetRotation(rotation);
+  if (id.isNull() || !isKinematic) return false;
+  const Vec3 p = position ? *position : pendingMove_ ? movePosition_ : node().position();
+  const Quat q = rotation ? *rotation : pendingMove_ ? moveRotation_ : node().rotation();
+  movePosition_ = p;
+  moveRotation_ = q;
+  pendingMove_ = true;
+  system_->world().MovePose(id, p, q);
+  return true;
 }
 
 void RigidBody::Sleep() {

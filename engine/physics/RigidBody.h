@@ -63,6 +63,7 @@ class RigidBody : public Component {
   friend class Collider;
   // Hands field changes to the world; returns the body (null id without one).
   BodyId Sync() const;
+  bool QueueKinematicMove(const Vec3* position, const Quat* rotation);
 
   PhysicsScene* system_ = nullptr;
   Collider* primary_ = nullptr;
