@@ -11,6 +11,8 @@
 #include "contracts/PrefKeys.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/input/FocusNavigator.h"
+#include "engine/input/InputSystem.h"
+#include "engine/render/Screen.h"
 
 namespace {
 
@@ -74,6 +76,21 @@ const bool registered = [] {
                                     "nothing is drawn in this run (start with --offscreen for pictures)");
                               std::string error;
                               if (!device->Screenshot(a[0], &error)) return engine::CommandResult::Fail(error);
+                              return engine::CommandResult::Ok();
+                            });
+  // A headless run has no window to resize: this stands in for one (a
+  // phone of another shape), for layouts that follow the screen.
+  engine::Console::Register("screensize", 2, 2, "screensize W H (headless only: the screen the game lays out for)",
+                            [](const engine::Args& a) {
+                              auto* device = engine::TheEngine().Service<engine::RenderDevice>();
+                              if (device && device->drawing())
+                                return engine::CommandResult::Fail("the window or picture sets the size (--size WxH)");
+                              int w = 0, h = 0;
+                              if (!engine::ParseIntIn(a[0], 200, 8192, &w) || !engine::ParseIntIn(a[1], 200, 8192, &h))
+                                return engine::CommandResult::Fail("expected a size 200..8192 pixels each way");
+                              engine::SetScreenSize({float(w), float(h)});
+                              if (auto* input = engine::TheEngine().Service<engine::InputSystem>())
+                                input->SetScreenSize({float(w), float(h)});
                               return engine::CommandResult::Ok();
                             });
   // The widget keyboard and pad act on (its name), "none" without a panel.

@@ -59,6 +59,27 @@ inline constexpr StringKey Graphics{"Graphics", "Medium"};
 // Written only by the framework's debug menu; absent (0) in normal play.
 inline constexpr IntKey GameType{"Game Type", 0};
 
+// Accessibility options, each under its own key; an absent key is off / 100%.
+// "Palette" is "Standard" or "Safe" (colours told apart without red and green).
+inline constexpr StringKey Captions{"Captions", kOff};
+inline constexpr StringKey Palette{"Palette", "Standard"};
+inline constexpr FloatKey HudScale{"HudScale", 1.0f};
+inline constexpr float kHudScaleMin = 0.75f;
+inline constexpr float kHudScaleMax = 1.5f;
+
+// The on-screen controls as the player arranged them, one string per shape
+// of screen (the bucket nearest the screen's width / height), so a phone and
+// a tablet keep their own; absent means the default layout. 1 puts the
+// joystick on the right (left-handed).
+struct AspectBucket {
+  std::string_view name;
+  float ratio;
+};
+inline constexpr AspectBucket kTouchLayoutBuckets[] = {
+    {"4x3", 4.0f / 3}, {"3x2", 1.5f}, {"5x3", 5.0f / 3}, {"16x9", 16.0f / 9}, {"18x9", 2.0f}, {"20x9", 20.0f / 9}};
+inline std::string TouchLayoutKey(std::string_view bucket) { return "TouchLayout" + std::string(bucket); }
+inline constexpr IntKey TouchLeftHanded{"TouchLeftHanded", 0};
+
 // Per-level and per-weapon keys: the prefix and the number in plain decimal.
 inline std::string StarsKey(int level) { return "Stars" + std::to_string(level); }
 inline std::string WeaponKey(int weaponId) { return "Weapon" + std::to_string(weaponId); }

@@ -11,7 +11,9 @@
 #include "engine/input/TouchControls.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "contracts/PrefKeys.h"
 
 LONGSHOT_COMPONENT(TouchLayout);
 
@@ -85,54 +87,196 @@ TouchLayout::Result TouchLayout::Compute(Vec2 screen, const std::vector<UIRect>&
   return r;
 }
 
-void TouchLayout::Update() {
-  const Vec2 screen = engine::ScreenSize();
-  if (screen == laidOutFor_) return;
-  laidOutFor_ = screen;
-  Apply(screen);
+TouchSizeLimits TouchLayout::Limits(Vec2 screen) const {
+  return TouchSizeLimits::For(screen.y, minButtonPixels, maxButtonPixels);
 }
 
-void TouchLayout::Apply(Vec2 screen) {
+TouchArrangement TouchLayout::DefaultArrangement(Vec2 screen, const std::vector<NamedRect>& readOuts,
+                                                 bool leftHanded) const {
+  std::vector<UIRect> avoid;
+  for (const NamedRect& r : readOuts) {
+    UIRect a = r.rect;
+    if (leftHanded) a.x = screen.x - a.x - a.width;
+    avoid.push_back(a);
+  }
+  const Result r = Compute(screen, avoid);
+  TouchArrangement a;
+  a.screen = screen;
+  a.labelHeight = r.buttons.empty() ? 0 : r.buttons.front().label.height;
+  const float d = r.stickRadius * 2;
+  a.controls.push_back({std::string(TouchArrangement::kStick), {r.stickCentre.x - r.stickRadius,
+                                                               r.stickCentre.y - r.stickRadius, d, d}, 1});
+  for (const Placement& p : r.buttons) a.controls.push_back({p.name, p.button, 1});
+  return leftHanded ? a.Mirrored() : a;
+}
+
+std::string_view TouchLayout::bucket() const { return AspectBucketFor(current_.screen); }
+
+void TouchLayout::Update() {
+  const Vec2 screen = engine::ScreenSize();
+  if (screen == laidOutFor_ && laidOutGeneration_ == generation_) return;
+  Relayout();
+}
+
+std::vector<NamedRect> TouchLayout::CollectReadOuts(Vec2 screen) const {
+  std::vector<NamedRect> out;
   engine::Canvas* canvas = node().GetComponentInParent<engine::Canvas>();
   engine::Node* parent = node().parent();
-  if (!canvas || !parent) {
-    engine::Log::Error("<color=red>TouchLayout:</color> " + node().Path() + " is not inside a canvas");
-    return;
-  }
+  if (!canvas || !parent) return out;
   const float scale = canvas->ScaleFor(screen);
   const UIRect whole{0, 0, screen.x, screen.y};
   // The read-outs: every active widget beside the controls that does not
   // cover the whole screen (panels do, and are closed during play).
-  std::vector<UIRect> avoid;
   for (int i = 0; i < parent->childCount(); ++i) {
     engine::Node* n = parent->child(i);
     auto* rt = n->GetComponent<engine::RectTransform>();
     if (n == &node() || !n->activeSelf() || !rt || !(rt->anchorMin == rt->anchorMax)) continue;
-    avoid.push_back(engine::RectTransform::Place(*rt, whole, scale, {1, 1}));
+    out.push_back({n->name(), engine::RectTransform::Place(*rt, whole, scale, {1, 1})});
   }
-  const Result r = Compute(screen, avoid);
-  for (const Placement& p : r.buttons) {
-    engine::Node* button = node().Find(p.name);
-    auto* rt = button ? button->GetComponent<engine::RectTransform>() : nullptr;
-    if (!rt) continue;
-    rt->anchorMin = rt->anchorMax = rt->pivot = {0, 1};
-    rt->anchoredPosition = {p.button.x / scale, -p.button.y / scale};
-    rt->sizeDelta = {p.button.width / scale, p.button.height / scale};
-    engine::Node* label = button->Find("Label");
-    auto* lrt = label ? label->GetComponent<engine::RectTransform>() : nullptr;
-    auto* text = label ? label->GetComponent<engine::Text>() : nullptr;
-    if (!lrt || !text) continue;
-    lrt->anchorMin = lrt->anchorMax = {0.5f, 0};
-    lrt->pivot = {0.5f, 1};
-    lrt->anchoredPosition = {0, 0};
-    lrt->sizeDelta = {p.label.width / scale, p.label.height / scale};
-    text->fontSize = int(std::ceil(r.labelPixels / scale));
-    text->wrap = false;
+  return out;
+}
+
+void TouchLayout::Relayout() {
+  const Vec2 screen = engine::ScreenSize();
+  laidOutFor_ = screen;
+  laidOutGeneration_ = generation_;
+  if (!node().GetComponentInParent<engine::Canvas>() || !node().parent()) {
+    engine::Log::Error("<color=red>TouchLayout:</color> " + node().Path() + " is not inside a canvas");
+    return;
   }
-  if (auto* input = engine::TheEngine().Service<engine::InputSystem>()) {
-    engine::TouchSettings t = input->touch().settings();
-    t.joystickRadius = r.stickRadius;
-    t.joystickRest = r.stickCentre / screen;
-    input->touch().SetSettings(t);
+  readOuts_ = CollectReadOuts(screen);
+  const bool left = PrefKeys::TouchLeftHanded.Get() != 0;
+  defaults_ = DefaultArrangement(screen, readOuts_, left);
+  current_ = defaults_;
+  // This shape's own layout, else the one of the nearest shape that has one.
+  const float ratio = screen.x / std::max(1.0f, screen.y);
+  std::vector<const PrefKeys::AspectBucket*> order;
+  for (const auto& b : PrefKeys::kTouchLayoutBuckets) order.push_back(&b);
+  std::stable_sort(order.begin(), order.end(), [&](auto* a, auto* b) {
+    return std::abs(a->ratio - ratio) < std::abs(b->ratio - ratio);
+  });
+  for (const auto* b : order) {
+    const std::string key = PrefKeys::TouchLayoutKey(b->name);
+    const std::string text = engine::Prefs().GetString(key, "");
+    if (text.empty()) continue;
+    std::string error;
+    auto saved = TouchArrangement::Parse(text, &error);
+    if (!saved) {
+      engine::Log::Error("<color=red>TouchLayout:</color> saved key \"" + key + "\": " + error +
+                         "; the default layout is shown");
+      continue;
+    }
+    if (saved->leftHanded != left) *saved = saved->Mirrored();
+    current_ = AdaptArrangement(*saved, defaults_, readOuts_, Limits(screen));
+    break;
   }
+  Show();
+}
+
+std::string TouchLayout::Place(std::string_view name, const UIRect& rect) {
+  TouchArrangement next = current_;
+  auto* c = next.Find(name);
+  if (!c) return "no control named " + std::string(name);
+  const TouchSizeLimits l = Limits(current_.screen);
+  const bool stick = name == TouchArrangement::kStick;
+  const float side = std::clamp(rect.width, stick ? l.minStick : l.minButton, stick ? l.maxStick : l.maxButton);
+  c->rect = {rect.x, rect.y, side, side};
+  const std::string conflict = next.Conflict(size_t(c - next.controls.data()), readOuts_);
+  if (conflict.empty()) current_ = next;
+  Show();
+  return conflict;
+}
+
+std::string TouchLayout::SetOpacity(std::string_view name, float opacity) {
+  auto* c = current_.Find(name);
+  if (!c) return "no control named " + std::string(name);
+  c->opacity = std::clamp(opacity, TouchArrangement::kMinOpacity, 1.0f);
+  Show();
+  return {};
+}
+
+void TouchLayout::Preview(std::string_view name, const UIRect& rect, bool refused) {
+  const auto* placed = current_.Find(name);
+  if (!placed) return;
+  TouchArrangement::Control c = *placed;
+  c.rect = rect;
+  if (c.name == TouchArrangement::kStick) ApplyStick(c);
+  else ApplyControl(c, refused);
+}
+
+void TouchLayout::Show() {
+  for (const auto& c : current_.controls) {
+    if (c.name == TouchArrangement::kStick) ApplyStick(c);
+    else ApplyControl(c, false);
+  }
+}
+
+void TouchLayout::SetLeftHanded(bool leftHanded) {
+  if ((PrefKeys::TouchLeftHanded.Get() != 0) == leftHanded) return;
+  PrefKeys::TouchLeftHanded.Set(leftHanded ? 1 : 0);
+  const TouchArrangement mirrored = current_.Mirrored();
+  defaults_ = DefaultArrangement(current_.screen, readOuts_, leftHanded);
+  // The read-outs are not symmetric: a mirrored layout that covers one
+  // falls back to the default for that hand.
+  current_ = mirrored.Conflicts(readOuts_) == "none" ? mirrored : defaults_;
+  Show();
+}
+
+void TouchLayout::Save() {
+  engine::Prefs().SetString(PrefKeys::TouchLayoutKey(bucket()), current_.Serialize());
+}
+
+void TouchLayout::Reset() {
+  for (const auto& b : PrefKeys::kTouchLayoutBuckets)
+    if (engine::Prefs().HasKey(PrefKeys::TouchLayoutKey(b.name)))
+      engine::Prefs().SetString(PrefKeys::TouchLayoutKey(b.name), "");
+  current_ = defaults_;
+  Show();
+}
+
+void TouchLayout::Revert() { Relayout(); }
+
+void TouchLayout::ApplyControl(const TouchArrangement::Control& c, bool refused) {
+  engine::Canvas* canvas = node().GetComponentInParent<engine::Canvas>();
+  engine::Node* button = node().Find(c.name);
+  auto* rt = button ? button->GetComponent<engine::RectTransform>() : nullptr;
+  if (!rt || !canvas) return;
+  const float scale = canvas->ScaleFor(current_.screen);
+  rt->anchorMin = rt->anchorMax = rt->pivot = {0, 1};
+  rt->anchoredPosition = {c.rect.x / scale, -c.rect.y / scale};
+  rt->sizeDelta = {c.rect.width / scale, c.rect.height / scale};
+  if (auto* face = button->GetComponent<engine::Image>()) {
+    auto it = authoredColors_.try_emplace(c.name, face->color).first;
+    engine::Color col = refused ? engine::Color{1, 0.15f, 0.1f, 1} : it->second;
+    col.a = it->second.a * c.opacity;
+    face->color = col;
+  }
+  engine::Node* label = button->Find("Label");
+  auto* lrt = label ? label->GetComponent<engine::RectTransform>() : nullptr;
+  auto* text = label ? label->GetComponent<engine::Text>() : nullptr;
+  if (!lrt || !text) return;
+  lrt->anchorMin = lrt->anchorMax = {0.5f, 0};
+  lrt->pivot = {0.5f, 1};
+  lrt->anchoredPosition = {0, 0};
+  const float labelPixels = std::max(minLabelPixels, std::round(current_.screen.y * 0.03f));
+  lrt->sizeDelta = {c.rect.width / scale, current_.labelHeight / scale};
+  text->fontSize = int(std::ceil(labelPixels / scale));
+  text->wrap = false;
+  text->color.a = std::max(0.5f, c.opacity);
+}
+
+void TouchLayout::ApplyStick(const TouchArrangement::Control& c) {
+  auto* input = engine::TheEngine().Service<engine::InputSystem>();
+  if (!input) return;
+  const Vec2 screen = current_.screen;
+  engine::TouchSettings t = input->touch().settings();
+  t.joystickRadius = c.rect.width * 0.5f;
+  t.joystickRest = c.rect.Center() / screen;
+  t.opacity = c.opacity;
+  // The joystick takes the half of the screen its ring sits in; the look
+  // pad the other.
+  const bool right = c.rect.Center().x > screen.x * 0.5f;
+  t.joystickZone = {right ? 0.5f : 0.0f, 0, 0.5f, 1};
+  t.touchPadZone = {right ? 0.0f : 0.5f, 0, 0.5f, 1};
+  input->touch().SetSettings(t);
 }

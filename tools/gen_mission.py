@@ -301,6 +301,7 @@ def hud():
             },
             # P, Escape and the pad's Start open the same pause panel.
             {"type": "PauseControl", "pausePanel": "GamePause"},
+            {"type": "TouchLayoutEditor", "layout": "Controls"},
         ],
         "children": children,
     }

@@ -39,6 +39,7 @@ struct TouchSettings {
   ScreenRect joystickZone{0, 0, 0.5f, 1};
   ScreenRect touchPadZone{0.5f, 0, 0.5f, 1};
   Vec2 joystickRest{0.15f, 0.75f};  // where the idle stick is drawn, fraction of the screen
+  float opacity = 1;                // the player's choice, times the stick's own shading
 };
 
 class TouchControls {

@@ -13,12 +13,13 @@ void TouchOverlay::Draw(UIRenderer& ui, Vec2 screen, Batch2D& out) {
   const auto& stick = touch_.stick();
   if (stick.radius > 0) {
     const float r = stick.radius;
-    const Color base{1, 1, 1, stick.active ? 0.45f : 0.25f};
+    const float o = touch_.settings().opacity;
+    const Color base{1, 1, 1, (stick.active ? 0.45f : 0.25f) * o};
     out.Quad(ui.GetPicture("Graphics/Touch/StickBase"), stick.base - Vec2(r), stick.base + Vec2(r), {0, 0}, {1, 1}, base);
     const float k = r * 0.45f;
     const Vec2 knob = stick.active ? stick.knob : stick.base;
     out.Quad(ui.GetPicture("Graphics/Touch/StickKnob"), knob - Vec2(k), knob + Vec2(k), {0, 0}, {1, 1},
-             {1, 1, 1, stick.active ? 0.8f : 0.4f});
+             {1, 1, 1, (stick.active ? 0.8f : 0.4f) * o});
   }
   const Picture& button = ui.GetPicture("Graphics/Touch/Button");
   const auto& buttons = touch_.buttons();
