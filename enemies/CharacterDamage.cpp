@@ -1,6 +1,7 @@
 #include "enemies/CharacterDamage.h"
 
 #include <cmath>
+#include <vector>
 
 #include <glm/geometric.hpp>
 
@@ -11,6 +12,7 @@
 #include "enemies/RemoveBody.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/ContentPath.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -19,6 +21,8 @@
 #include "engine/core/SceneFile.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsScene.h"
+#include "engine/physics/Ragdoll.h"
 #include "engine/physics/RigidBody.h"
 
 LONGSHOT_COMPONENT(CharacterDamage);
@@ -120,10 +124,55 @@ void CharacterDamage::Die(engine::Node* hitBody, bool isPlayer) {
   if (ai)
     if (NPCRegistry* registry = ai->registry()) registry->UnregisterNPC(ai);
   StopSoldier();
-  if (!deadReplacement.empty())
+  engine::Ragdoll* ragdoll = node().GetComponent<engine::Ragdoll>();
+  if (ragdoll && ragdoll->partCount() > 1)
+    RagdollDeath(*ragdoll, hitBody);
+  else if (!deadReplacement.empty())
     ReplacementDeath();
   else
     FallDeath(hitBody);
+}
+
+// The bone bodies stop following the animation and fall as one jointed body;
+// the hit part gets its push a moment later, once the joints hold.
+void CharacterDamage::RagdollDeath(engine::Ragdoll& ragdoll, engine::Node* hitBody) {
+  ragdollActive = true;
+  ragdoll.Activate(engine::Vec3(0), node().position());
+  if (contracts::PlayerPresence* player = contracts::PlayerPresence::Find(scene()))
+    if (engine::Node* body = player->body()) IgnoreCollisionsWith(*body);
+  DropWeapon();
+  if (engine::Node* gun = gunInst.get()) IgnoreCollisionsWith(*gun);
+  StartSequence(DeathPush(engine::Ref<engine::Node>(hitBody)));
+  StartCorpseRemoval(RemoveBodyComponent.get());
+}
+
+engine::Sequence CharacterDamage::DeathPush(engine::Ref<engine::Node> hitBody) {
+  co_await engine::Wait(0.02f);
+  if (!explosionCheck) {
+    if (engine::Node* hit = hitBody.get())
+      if (auto* rb = hit->GetComponent<engine::RigidBody>(); rb && !rb->isKinematic)
+        rb->AddForce(attackDir2 * attackForce, engine::ForceMode::Impulse);
+    co_return;
+  }
+  const engine::Vec3 from = attackerPos2 - engine::Vec3(0, 2.5f, 0);
+  const engine::Vec3 away = node().position() - from;
+  if (glm::length(away) < 1e-4f) co_return;
+  const engine::Vec3 dir = glm::normalize(away);
+  std::vector<engine::RigidBody*> bodies;
+  node().GetComponentsInChildren(bodies);
+  for (engine::RigidBody* rb : bodies)
+    if (!rb->isKinematic) rb->AddForce(dir * engine::WorldRandom().Range(2.5f, 4.5f), engine::ForceMode::Impulse);
+}
+
+// The corpse's limbs must not shove the player's capsule or the weapon it
+// dropped.
+void CharacterDamage::IgnoreCollisionsWith(engine::Node& other) {
+  std::vector<engine::Collider*> mine, theirs;
+  node().GetComponentsInChildren(mine);
+  other.GetComponentsInChildren(theirs);
+  engine::PhysicsScene& physics = engine::PhysicsScene::Of(scene());
+  for (engine::Collider* a : mine)
+    for (engine::Collider* b : theirs) physics.IgnoreCollision(*a, *b, true);
 }
 
 // Behaviour, legs and weapon stop for good.
@@ -153,18 +202,27 @@ void CharacterDamage::StartCorpseRemoval(RemoveBody* remover) {
   }
 }
 
+// Content names the prefab relative to the content folder and may not
+// reach outside it; a miss is logged with the field and the soldier goes on
+// without the spawn.
+engine::Node* CharacterDamage::SpawnPrefab(const char* field, const std::string& prefab) {
+  std::string why;
+  const auto path = engine::ResolveInsideContent(engine::ContentRoot(), prefab, &why);
+  engine::SceneFileError error;
+  engine::Node* made = path ? engine::InstantiatePrefab(*path, scene(), nullptr, &error) : nullptr;
+  if (!made)
+    engine::Log::Error("<color=red>CharacterDamage:</color> " + node().Path() + ": " + field + " " + prefab + ": " +
+                       (path ? error.ToString() : why));
+  return made;
+}
+
 void CharacterDamage::DropWeapon() {
   engine::Node* held = gunObj.get();
   if (!held) return;
   held->SetActive(false);
   if (gunItem.empty()) return;
-  engine::SceneFileError error;
-  engine::Node* gun = engine::InstantiatePrefab(gunItem, scene(), nullptr, &error);
-  if (!gun) {
-    engine::Log::Error("<color=red>CharacterDamage:</color> " + node().Path() + ": gunItem " + gunItem + ": " +
-                       error.ToString());
-    return;
-  }
+  engine::Node* gun = SpawnPrefab("gunItem", gunItem);
+  if (!gun) return;
   gun->SetPositionAndRotation(held->position() + node().forward() * 0.45f,
                               held->rotation() * engine::EulerDegrees(gunItemRotation));
   gunInst = gun;
@@ -198,11 +256,8 @@ engine::Sequence CharacterDamage::Fall(engine::Vec3 pushDir) {
 }
 
 void CharacterDamage::ReplacementDeath() {
-  engine::SceneFileError error;
-  engine::Node* body = engine::InstantiatePrefab(deadReplacement, scene(), nullptr, &error);
+  engine::Node* body = SpawnPrefab("deadReplacement", deadReplacement);
   if (!body) {
-    engine::Log::Error("<color=red>CharacterDamage:</color> " + node().Path() + ": deadReplacement " +
-                       deadReplacement + ": " + error.ToString() + "; the soldier falls instead");
     FallDeath(nullptr);
     return;
   }

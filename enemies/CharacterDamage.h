@@ -19,6 +19,7 @@
 
 namespace engine {
 class Node;
+class Ragdoll;
 class RigidBody;
 }  // namespace engine
 class AI;
@@ -72,8 +73,12 @@ class CharacterDamage : public engine::Component, public DamageReceiver {
   void DamageReaction(engine::Node* attacker, bool isPlayer);
   void Die(engine::Node* hitBody, bool isPlayer);
   void StopSoldier();
+  engine::Node* SpawnPrefab(const char* field, const std::string& prefab);
   void DropWeapon();
   void ReplacementDeath();
+  void RagdollDeath(engine::Ragdoll& ragdoll, engine::Node* hitBody);
+  engine::Sequence DeathPush(engine::Ref<engine::Node> hitBody);
+  void IgnoreCollisionsWith(engine::Node& other);
   void FallDeath(engine::Node* hitBody);
   engine::Sequence Fall(engine::Vec3 pushDir);
   void StartCorpseRemoval(RemoveBody* remover);

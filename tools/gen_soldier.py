@@ -15,9 +15,11 @@ Parts (each with _LOD1 and _LOD2 levels), in the order the mission expects
 of a soldier's mesh holder (the first two keep their material, the rest
 take the uniform):
   Headgear  the helmet                                 "Materials/Soldier_Gear"
-  Gear      face, hands, vest, belt, boots, the rifle  "Materials/Soldier_Gear"
+  Gear      face, hands, vest, belt, boots             "Materials/Soldier_Gear"
+  Rifle     the rifle in the right hand               "Materials/Soldier_Gear"
   Body      shirt, sleeves and trousers                the uniform (camouflage)
-Headgear and Gear are painted in vertex colours.
+Headgear, Gear and Rifle are painted in vertex colours. The rifle is a mesh
+of its own so a soldier can drop it when it dies.
 """
 import json
 import math
@@ -295,8 +297,8 @@ def build_headgear(lod):
 
 
 def build_gear(lod):
-    """Face and hands, vest, belt, boots and the rifle: everything but the
-    helmet and the uniform, one mesh in vertex colours."""
+    """Face and hands, vest, belt and boots: everything but the helmet, the
+    uniform and the rifle, one mesh in vertex colours."""
     m = Mesh()
     segs = (16, 10, 6)[lod]
     build_skin(m, lod)
@@ -328,6 +330,11 @@ def build_gear(lod):
         p = POS[hand]
         tube(m, add(p, (0, 0.03, 0)), add(p, (0, -0.03, 0)), 0.041, 0.04, max(segs // 2, 5), 1, GEAR["glove"],
              only(hand))
+    return m
+
+
+def build_rifle_mesh(lod):
+    m = Mesh()
     build_rifle(m, lod)
     return m
 
@@ -782,7 +789,8 @@ def build(content):
     ]
     meshes = []
     scene_nodes = [0]
-    builders = [("Headgear", build_headgear, 0), ("Gear", build_gear, 0), ("Body", build_body, 1)]
+    builders = [("Headgear", build_headgear, 0), ("Gear", build_gear, 0), ("Body", build_body, 1),
+                ("Rifle", build_rifle_mesh, 0)]
     for part, fn, mat in builders:
         for lod in range(3):
             m = fn(lod)

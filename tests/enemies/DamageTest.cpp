@@ -4,6 +4,7 @@
 #include "contracts/WeaponReadout.h"
 
 #include "enemies/LocationDamage.h"
+#include "engine/physics/Ragdoll.h"
 #include "contracts/HeadshotTally.h"
 #include "tests/enemies/SoldierWorld.h"
 
@@ -90,8 +91,23 @@ TEST(Damage, KillRaisesOnDieOnceAndStopsTheSoldier) {
   EXPECT_EQ(d.ai->state, AIState::Dead);
   EXPECT_FALSE(d.ai->agent()->enabled());
   EXPECT_TRUE(d.w.registry->Npcs.empty());
-  d.w.Seconds(1);
-  EXPECT_LT(d.ai->node().up().y, 0.2f) << "it fell over";
+  const float headStanding = DamageWorld::Below(&d.ai->node(), "Head")->position().y;
+  d.w.Seconds(3);
+  // It fell as a ragdoll: the head near the ground, still above it, the
+  // joints at rest, and the rifle out of its hands as a body of its own.
+  const float head = DamageWorld::Below(&d.ai->node(), "Head")->position().y;
+  EXPECT_LT(head, headStanding - 1.0f) << "it fell over";
+  EXPECT_GT(head, -0.05f) << "not through the ground";
+  auto* ragdoll = d.ai->node().GetComponent<engine::Ragdoll>();
+  ASSERT_NE(ragdoll, nullptr);
+  EXPECT_TRUE(ragdoll->active());
+  EXPECT_TRUE(ragdoll->IsSettled());
+  EXPECT_LT(ragdoll->MaxLimitExcess(), 10.0f) << "degrees past a joint limit at rest";
+  engine::Node* held = DamageWorld::Below(&d.ai->node(), "Weapon");
+  EXPECT_FALSE(held->activeSelf()) << "the rifle left its hands";
+  engine::Node* dropped = d.w.scene->FindByName("DroppedRifle");
+  ASSERT_NE(dropped, nullptr);
+  EXPECT_LT(dropped->position().y, 0.3f) << "the dropped rifle fell to the ground";
 }
 
 // A knife-like weapon in hand: what the player reads of it (its readout).
@@ -156,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Zones, HeadshotTest,
 TEST(Damage, ZoneWithoutOwnerLogsAndDoesNothing) {
   testsupport::LogCapture log(engine::LogLevel::Error);
   DamageWorld d;
-  LocationDamage* zone = d.Zone("Legs");
+  LocationDamage* zone = d.Zone("UpperLeg.L");
   zone->AIComponent = nullptr;
   zone->ApplyDamage(30, {}, {}, nullptr, true, false);
   EXPECT_EQ(log.Count("without reference to its main AI script"), 1);
