@@ -19,10 +19,20 @@ struct CommandResult {
   std::string error;         // when !ok: what went wrong, shown with file:line
   int framesToRun = 0;       // the script pauses for this many frames
   double secondsToWait = 0;  // or this much game time
+  // Or until this holds, checked before each frame; the script fails after
+  // untilFrames frames without it. Frames, not game time: the clock may be
+  // halted while the condition is awaited (a results panel stops it).
+  std::function<bool()> until;
+  long untilFrames = 0;
   bool quit = false;
 
   static CommandResult Ok() { return {}; }
-  static CommandResult Fail(std::string message) { return {false, std::move(message)}; }
+  static CommandResult Fail(std::string message) {
+    CommandResult r;
+    r.ok = false;
+    r.error = std::move(message);
+    return r;
+  }
 };
 
 // A query's answer: the value as text, or an error.

@@ -40,6 +40,17 @@ ScriptRunner::State ScriptRunner::Step() {
     --framesLeft_;
     return state_ = State::Waiting;
   }
+  if (until_) {
+    if (!until_()) {
+      if (untilFramesLeft_-- <= 0) {
+        failure_ = name_ + ":" + std::to_string(next_) + ": the awaited condition never came";
+        if (printError) printError(failure_);
+        return state_ = State::Failed;
+      }
+      return state_ = State::Waiting;
+    }
+    until_ = nullptr;
+  }
   if (waitUntil_ >= 0) {
     const Clock& c = Time();
     if (c.time + 1e-6 < waitUntil_) {
@@ -71,6 +82,11 @@ ScriptRunner::State ScriptRunner::Step() {
     if (r.quit) return state_ = State::Finished;
     if (r.framesToRun > 0) {
       framesLeft_ = r.framesToRun - 1;
+      return state_ = State::Waiting;
+    }
+    if (r.until && !r.until()) {
+      until_ = std::move(r.until);
+      untilFramesLeft_ = r.untilFrames;
       return state_ = State::Waiting;
     }
     if (r.secondsToWait > 0) {

@@ -32,6 +32,8 @@ class ScriptRunner {
   size_t next_ = 0;
   int framesLeft_ = 0;
   double waitUntil_ = -1;
+  std::function<bool()> until_;  // a condition the script waits for
+  long untilFramesLeft_ = 0;
   long waitStartFrame_ = 0;  // the last frame on which game time moved
   double waitLastTime_ = 0;
   State state_ = State::Running;

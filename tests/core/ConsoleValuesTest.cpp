@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TestComponents.h"
+#include "engine/core/Console.h"
 #include "engine/core/FieldText.h"
 #include "engine/core/ScriptRunner.h"
 
@@ -84,6 +85,34 @@ TEST(ConsoleValues, LongWaitsEndAndAHaltedClockIsReported) {
     script.LoadLines("halted.lsc", {"timescale 0", "wait 1"});
     EXPECT_EQ(RunToEnd(world, script, 20000), ScriptRunner::State::Failed);
     EXPECT_NE(script.failure().find("game time is halted"), std::string::npos) << script.failure();
+  }
+}
+
+// A command may hold the script until a condition holds, counted in frames
+// so that a halted clock does not hold it forever; too many frames fail it.
+TEST(ConsoleValues, ConditionWaitsRunFramesUntilTheyHoldOrGiveUp) {
+  TestWorld world;
+  static long readyAt = 0;
+  Console::Register("test_until", 1, 1, "test_until FRAMES", [](const Args& a) {
+    CommandResult r;
+    r.until = [] { return Time().frameCount >= readyAt; };
+    r.untilFrames = std::stol(a[0]);
+    return r;
+  });
+  {
+    readyAt = Time().frameCount + 30;
+    ScriptRunner script;
+    script.LoadLines("until.lsc", {"timescale 0", "test_until 100", "timescale 1"});
+    EXPECT_EQ(RunToEnd(world, script, 1000), ScriptRunner::State::Finished) << script.failure();
+    EXPECT_EQ(Time().frameCount, readyAt);
+  }
+  {
+    readyAt = Time().frameCount + 1000;
+    ScriptRunner script;
+    script.LoadLines("never.lsc", {"test_until 20", "quit"});
+    EXPECT_EQ(RunToEnd(world, script, 1000), ScriptRunner::State::Failed);
+    EXPECT_NE(script.failure().find("never.lsc:1"), std::string::npos) << script.failure();
+    EXPECT_LT(Time().frameCount, readyAt);
   }
 }
 
