@@ -30,7 +30,7 @@ const char* CommandLineHelp() {
          "  --fps N               frame rate of headless runs (default 60)\n"
          "  --content DIR         content folder (default: the build's content/)\n"
          "  --scene N             start in scene N (0 menu, 1 mission)\n"
-         "  --seconds S           length of the headless demo in game seconds (default 20)\n"
+         "  --seconds S           length of the headless demo in game seconds (default: until the mission ends)\n"
          "  --touch               on-screen touch controls, as on a phone\n"
          "  --no-ads              no ad network\n"
          "  --offscreen           headless, but draw every frame offscreen (for screenshot)\n"
@@ -39,6 +39,8 @@ const char* CommandLineHelp() {
          "  --no-vsync            do not wait for the display\n"
          "  --fps-cap 30|60|0     frame-rate cap of the window (0: unlimited)\n"
          "  --graphics low|medium|high  graphics preset (default: the saved one, Medium)\n"
+         "  --autoplay            the player bot plays (the headless demo always uses it)\n"
+         "  --bot-skill S         the bot's skill from 0 to 1 (default 0.7)\n"
          "  --help                this text\n";
 }
 
@@ -112,6 +114,12 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
       const char* v = value("low, medium or high");
       if (!v || !engine::ParsePreset(v)) return *error = "--graphics takes low, medium or high", std::nullopt;
       c.graphics = v;
+    } else if (a == "--autoplay") {
+      c.autoplay = true;
+    } else if (a == "--bot-skill") {
+      const char* v = value("a skill from 0 to 1");
+      if (!v || !ToFloat(v, &f) || !(f >= 0 && f <= 1)) return *error = "--bot-skill needs a number from 0 to 1", std::nullopt;
+      c.botSkill = f;
     } else if (a == "--help" || a == "-h") {
       c.help = true;
     } else {

@@ -14,7 +14,7 @@ struct CommandLine {
   float headlessFps = 60;        // fixed frame rate of headless runs
   std::filesystem::path contentDir;
   int startScene = -1;           // -1: menu in a window, the mission for the headless demo
-  float demoSeconds = 20;        // length of the headless demo
+  float demoSeconds = 0;         // length of the headless demo; 0: until the mission ends
   bool touch = false;            // on-screen controls, as on a phone
   bool noAds = false;
   bool offscreen = false;        // headless, but frames are drawn offscreen (screenshots)
@@ -23,6 +23,8 @@ struct CommandLine {
   bool vsync = true;
   int fpsCap = 60;               // 30, 60 or 0 for unlimited
   std::string graphics;          // "low", "medium" or "high"; empty: the saved choice (offscreen: full quality)
+  bool autoplay = false;         // the player bot plays the missions
+  float botSkill = 0.7f;         // 0..1: the bot's reaction time and aim
   bool help = false;
 };
 

@@ -33,6 +33,8 @@
 #include "engine/ui/ModalPanel.h"
 #include "engine/ui/Text.h"
 #include "engine/core/UrlOpener.h"
+#include "autoplay/Autoplay.h"
+#include "autoplay/AutoplayBot.h"
 
 namespace {
 // Build order of the scenes: 0 the menu, 1 the mission.
@@ -94,6 +96,7 @@ bool GameApp::Setup() {
   SetupAds();
   SetupAudio();
   SetupWorldSystems(dataDir);
+  Autoplay::Install({cmd_.autoplay, cmd_.botSkill, cmd_.seed});
   // What the window would do with the mouse now, for scripts: free (a
   // pointer) or captured for looking (desktop play).
   engine::Console::RegisterQuery("pointerfree", 0, 0, "pointerfree (true while the pointer is not captured for looking)",
@@ -282,20 +285,24 @@ std::map<std::string, std::string> VisibleTexts(engine::Scene& scene) {
 }  // namespace
 
 int GameApp::RunDemo() {
-  // Until the autoplay bot plays for real, the headless run shows a mission
-  // running by itself: the player walks a wide circle and the report says
-  // where it is and what the HUD shows.
+  // The headless run shows a mission played by the autoplay bot: the report
+  // says where the player is and what the HUD shows, until the mission's
+  // panel has settled or --seconds of game time have passed.
   const int scene = cmd_.startScene >= 0 ? cmd_.startScene : 1;
+  Autoplay::settings().enabled = true;
   if (!engine_->LoadSceneNow(scene)) return 2;
   std::cout << "Longshot headless demo: scene " << scene << " (" << engine_->activeScene()->name() << "), "
-            << cmd_.demoSeconds << " s of game time at " << cmd_.headlessFps << " fps, seed " << cmd_.seed << "\n";
-  auto& input = platform_->input;
-  input.Hold("Forward");
-  input.SetAxis("Mouse X", 0.04f);
+            << "level " << PrefKeys::LevelId.Get() << " played by the autoplay bot (skill " << cmd_.botSkill << "), "
+            << cmd_.headlessFps << " fps, seed " << cmd_.seed << "\n";
   const float dt = 1.0f / cmd_.headlessFps;
+  // A halted clock (the rate prompt after a result) must not hold the run.
+  const long frameCap = long(cmd_.headlessFps * (cmd_.demoSeconds > 0 ? cmd_.demoSeconds + 10 : 20 * 60));
   std::map<std::string, std::string> last;
   double nextReport = 0;
-  while (engine_->clock().time < cmd_.demoSeconds && !engine_->quitRequested()) {
+  while (!engine_->quitRequested() && engine_->clock().frameCount < frameCap) {
+    if (cmd_.demoSeconds > 0 && engine_->clock().time >= cmd_.demoSeconds) break;
+    const AutoplayBot* bot = Autoplay::ActiveBot();
+    if (bot && bot->state() == BotState::Done) break;
     engine_->Frame(dt);
     if (engine_->clock().time + 1e-6 < nextReport) continue;
     nextReport += 1.0;
@@ -305,13 +312,15 @@ int GameApp::RunDemo() {
       const engine::Vec3 p = player->position();
       std::printf("  player at (%.1f, %.1f, %.1f)", p.x, p.y, p.z);
     }
+    if (const AutoplayBot* b = Autoplay::ActiveBot()) std::printf("  bot: %s", b->Describe().c_str());
     std::printf("\n");
     auto now = VisibleTexts(s);
     for (auto& [path, text] : now)
       if (last[path] != text) std::printf("  %s = \"%s\"\n", path.c_str(), text.c_str());
     last = std::move(now);
   }
-  input.ClearScripted();
+  Autoplay::settings().enabled = false;
+  engine_->Frame(dt);  // the bot lets go of its inputs
   std::cout << "demo finished after " << engine_->clock().frameCount << " frames" << std::endl;
   return 0;
 }

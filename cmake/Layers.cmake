@@ -10,7 +10,7 @@
 # Every game folder may also include every engine module; app/, tests/ and
 # bench/ may include everything.
 
-set(LONGSHOT_GAME_FOLDERS contracts player weapons enemies monetisation flow)
+set(LONGSHOT_GAME_FOLDERS contracts player weapons enemies monetisation flow autoplay)
 set(LONGSHOT_GAME_USES_contracts "")
 set(LONGSHOT_GAME_USES_player contracts)
 # Weapons read the player's input record and movement state directly; the
@@ -19,6 +19,9 @@ set(LONGSHOT_GAME_USES_weapons player contracts)
 set(LONGSHOT_GAME_USES_enemies contracts)
 set(LONGSHOT_GAME_USES_monetisation contracts)
 set(LONGSHOT_GAME_USES_flow player weapons enemies monetisation contracts)
+# The player bot plays through the input system and the player's view; app/
+# switches it on.
+set(LONGSHOT_GAME_USES_autoplay player contracts)
 
 # Third-party headers no game folder includes: the engine wraps them.
 set(LONGSHOT_PLATFORM_HEADERS
