@@ -26,6 +26,9 @@ constexpr double kEngageMemory = 0.6;   // keeps aiming where an enemy ducked ou
 constexpr double kSeenMemory = 25;      // a sighting worth walking to
 constexpr double kHeardMemory = 15;
 constexpr float kKeepAway = 9;          // metres: closer than this, back off while fighting
+// Soldiers hear gunfire and see a figure up to about 30 m: beyond this an
+// unalerted one is shot without the others nearby noticing.
+constexpr float kStandoff = 31;
 constexpr float kZoomFrom = 14;         // metres
 constexpr int kCoverHealth = 70;
 constexpr int kCoverDamage = 12;        // hit points lost within kUnderFireWindow
@@ -296,14 +299,53 @@ void AutoplayBot::DoInvestigate(double now, float dt) {
   Walk(dir, dt, glm::distance(Feet(), k.position) > 25);
 }
 
+bool AutoplayBot::Walkable(const engine::Vec3& direction, float metres) const {
+  const engine::NavMesh* mesh = Mesh();
+  if (!mesh) return true;
+  const engine::Vec3 feet = Feet();
+  return !mesh->Raycast(feet, feet + direction * metres).hit;
+}
+
+// Backs away from the enemy in view, sideways when the way back is blocked;
+// returns false when there is no way to give ground.
+bool AutoplayBot::GiveGround() {
+  const engine::Vec3 ahead = Flat(Forward());
+  const engine::Vec3 right(ahead.z, 0, -ahead.x);
+  hands_.Set("Forward", false);
+  hands_.Set("Sprint", false);
+  if (Walkable(-ahead, 2.5f)) {
+    hands_.Set("Back", true);
+    hands_.Set("Left", false);
+    hands_.Set("Right", false);
+    return true;
+  }
+  hands_.Set("Back", false);
+  const bool rightFree = Walkable(right, 2.5f);
+  const bool leftFree = !rightFree && Walkable(-right, 2.5f);
+  hands_.Set("Right", rightFree);
+  hands_.Set("Left", leftFree);
+  return rightFree || leftFree;
+}
+
 void AutoplayBot::DoEngage(double now, float dt) {
   legs_.Stop();
   hands_.Set("Sprint", false);
-  hands_.Set("Left", false);
-  hands_.Set("Right", false);
-  // Too close for comfort: back away while shooting.
-  hands_.Set("Back", targetDistance_ < kKeepAway);
-  hands_.Set("Forward", false);
+  // An enemy that has not noticed the bot is shot from beyond the distance
+  // at which soldiers hear a shot or see a figure; one that is closer is
+  // left alone while the bot gives ground, unless it is already shooting.
+  const bool fighting = now - lastHitAt_ < 4;
+  const bool tooClose = targetDistance_ < (fighting ? kKeepAway : kStandoff);
+  withdrawing_ = tooClose && !fighting && GiveGround();
+  if (!withdrawing_) {
+    if (targetDistance_ < kKeepAway) {
+      GiveGround();
+    } else {
+      hands_.Set("Back", false);
+      hands_.Set("Left", false);
+      hands_.Set("Right", false);
+    }
+    hands_.Set("Forward", false);
+  }
   KeepWeaponFor(targetDistance_, now);
 
   const engine::Node* cam = cameraNode_.get();
@@ -325,7 +367,7 @@ void AutoplayBot::DoEngage(double now, float dt) {
   // Fire when the crosshair rests within the aimed part's size.
   const float radius = skill_.aimsForHead ? 0.1f : 0.18f;
   const float tolerance = std::max(0.12f, glm::degrees(std::atan2(radius, std::max(targetDistance_, 0.5f))));
-  if (visibleNow && now >= nextShotAt_ && aim_.Steady(tolerance)) {
+  if (visibleNow && !withdrawing_ && now >= nextShotAt_ && aim_.Steady(tolerance)) {
     hands_.Tap("Fire");
     nextShotAt_ = now + arsenal_.HeldFireInterval() + 1.5 / 60.0 + random_.Range(0.0f, 0.08f);
   }

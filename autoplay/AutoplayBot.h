@@ -72,6 +72,8 @@ class AutoplayBot {
   void StandStill();
   void Turn(const BotAim::Turn& t);
   bool PickCover(double now);
+  bool Walkable(const engine::Vec3& direction, float metres) const;
+  bool GiveGround();
   void SelectWeapon(int id, double now);
   void KeepWeaponFor(float distance, double now);
   bool TakenFireRecently(double now) const;
@@ -117,6 +119,7 @@ class AutoplayBot {
   engine::Vec3 coverSpot_{0};
 
   double nextShotAt_ = 0;
+  bool withdrawing_ = false;
   double lastSwitchAt_ = -100;
   double lastReloadAt_ = -100;
   double nextExploreAt_ = 0;

@@ -32,8 +32,12 @@ engine::Node* FindNamed(engine::Node& n, std::string_view name) {
   return nullptr;
 }
 
-// A standing figure: a fallen one has tipped over onto its side.
-bool Upright(const engine::Node& body) { return body.up().y > 0.7f; }
+// A standing figure: a fallen one has tipped over onto its side, or lies
+// in a heap with its head near the ground.
+bool Upright(const engine::Node& body, const engine::Node* head) {
+  if (body.up().y < 0.7f) return false;
+  return !head || head->position().y - body.position().y > 1.0f;
+}
 
 }  // namespace
 
@@ -43,7 +47,7 @@ void BotSenses::Attach(engine::Scene& scene, engine::Node* self) {
   std::vector<engine::Node*> bodies;
   for (int i = 0; i < scene.rootCount(); ++i) CollectTagged(*scene.root(i), "Enemy", bodies);
   for (engine::Node* b : bodies)
-    candidates_.push_back({b, FindNamed(*b, "Head"), FindNamed(*b, "Chest"), FindNamed(*b, "Legs")});
+    candidates_.push_back({b, FindNamed(*b, "Head"), FindNamed(*b, "Chest"), FindNamed(*b, "Hips")});
   sources_.clear();
   activeCountAtRefresh_ = -1;
 }
@@ -69,7 +73,7 @@ void BotSenses::Look(const engine::Camera& camera) {
   const engine::Vec3 eye = camera.node().position();
   for (const Candidate& c : candidates_) {
     engine::Node* body = c.body.get();
-    if (!body || !body->activeInHierarchy() || !Upright(*body)) continue;
+    if (!body || !body->activeInHierarchy() || !Upright(*body, c.head.get())) continue;
     SeenEnemy e;
     e.body = body;
     float d = 0;
@@ -77,8 +81,8 @@ void BotSenses::Look(const engine::Camera& camera) {
     if (e.headVisible) e.head = c.head.get()->position();
     if (Visible(camera, eye, body, c.chest.get(), &d)) {
       e.chest = c.chest.get()->position();
-    } else if (Visible(camera, eye, body, c.legs.get(), &d)) {
-      e.chest = c.legs.get()->position();
+    } else if (Visible(camera, eye, body, c.hips.get(), &d)) {
+      e.chest = c.hips.get()->position();
     } else if (e.headVisible) {
       e.chest = e.head;
       d = glm::distance(eye, e.head);

@@ -21,7 +21,7 @@ class Scene;
 struct SeenEnemy {
   engine::Node* body = nullptr;  // the soldier's root
   engine::Vec3 head{0};          // visible head point, when headVisible
-  engine::Vec3 chest{0};         // visible body point (the chest, else the legs)
+  engine::Vec3 chest{0};         // visible body point (the chest, else the hips)
   bool headVisible = false;
   float distance = 0;            // from the camera to the body point
 };
@@ -50,7 +50,7 @@ class BotSenses {
  private:
   // Held as checked references: a level's content may remove a body.
   struct Candidate {
-    engine::Ref<engine::Node> body, head, chest, legs;
+    engine::Ref<engine::Node> body, head, chest, hips;
   };
   bool Visible(const engine::Camera& camera, const engine::Vec3& eye, engine::Node* body, engine::Node* part,
                float* distance) const;
