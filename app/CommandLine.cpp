@@ -41,6 +41,9 @@ const char* CommandLineHelp() {
          "  --graphics low|medium|high  graphics preset (default: the saved one, Medium)\n"
          "  --autoplay            the player bot plays (the headless demo always uses it)\n"
          "  --bot-skill S         the bot's skill from 0 to 1 (default 0.7)\n"
+         "  --record FILE         record the session (input, console lines, frame times) into FILE\n"
+         "  --replay FILE         play a recorded session back and print the world's hash\n"
+         "  --replay-any-build    play a recording made by another build (with a warning)\n"
          "  --help                this text\n";
 }
 
@@ -120,6 +123,12 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
       const char* v = value("a skill from 0 to 1");
       if (!v || !ToFloat(v, &f) || !(f >= 0 && f <= 1)) return *error = "--bot-skill needs a number from 0 to 1", std::nullopt;
       c.botSkill = f;
+    } else if (a == "--record" || a == "--replay") {
+      const char* v = value("a file");
+      if (!v) return std::nullopt;
+      (a == "--record" ? c.record : c.replay) = v;
+    } else if (a == "--replay-any-build") {
+      c.replayAnyBuild = true;
     } else if (a == "--help" || a == "-h") {
       c.help = true;
     } else {
@@ -127,5 +136,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
       return std::nullopt;
     }
   }
+  if (!c.record.empty() && !c.replay.empty()) return *error = "--record and --replay do not go together", std::nullopt;
+  // A recording holds its console lines: a replay runs them itself.
+  if (!c.replay.empty() && !c.exec.empty()) return *error = "--replay runs the recorded console lines; drop --exec", std::nullopt;
   return c;
 }

@@ -25,6 +25,9 @@ struct CommandLine {
   std::string graphics;          // "low", "medium" or "high"; empty: the saved choice (offscreen: full quality)
   bool autoplay = false;         // the player bot plays the missions
   float botSkill = 0.7f;         // 0..1: the bot's reaction time and aim
+  std::filesystem::path record;  // session recording to write
+  std::filesystem::path replay;  // session recording to play back
+  bool replayAnyBuild = false;   // play a recording of another build, with a warning
   bool help = false;
 };
 

@@ -1,4 +1,5 @@
 #include "app/GameApp.h"
+#include "app/GameAppPlatform.h"
 
 #include <chrono>
 #include <cstdio>
@@ -41,22 +42,6 @@ namespace {
 const std::vector<std::string> kBuildScenes = {"scenes/menu.json", "scenes/mission.json"};
 }  // namespace
 
-// Platform backends chosen for this run (window, audio, input, ads).
-struct GameApp::Platform {
-  engine::InputSystem input;
-  std::unique_ptr<engine::AdNetwork> ads;
-  std::unique_ptr<engine::AudioDevice> audio;
-  std::unique_ptr<engine::ClipLibrary> clips;
-  std::unique_ptr<engine::RenderDevice> render;
-  std::unique_ptr<engine::SdlInput> sdlInput;
-  engine::LocalAdNetwork* localAds = nullptr;  // when ticked by the loop
-  engine::FocusNavigator focus;                // keyboard and pad on the panels
-  engine::ConsoleView console;
-  std::unique_ptr<engine::ConsoleOverlay> consoleOverlay;
-  std::unique_ptr<engine::TouchOverlay> touchOverlay;
-  std::unique_ptr<engine::AdOverlay> adBanner, adScreen;
-};
-
 GameApp::GameApp(CommandLine cmd) : cmd_(std::move(cmd)) {}
 GameApp::~GameApp() {
   // The scene goes first (its objects talk to the services), then the
@@ -88,7 +73,14 @@ bool GameApp::Setup() {
   opts.contentDir = cmd_.contentDir;
   opts.buildScenes = kBuildScenes;
   opts.seed = cmd_.seed;
-  opts.prefs = engine::OpenSqlitePrefStore(prefsFile);
+  std::optional<engine::SessionRecording> replay;
+  if (!cmd_.replay.empty()) {
+    replay = OpenReplay();
+    if (!replay) return false;
+    ReplayOptions(*replay, opts);
+  } else {
+    opts.prefs = engine::OpenSqlitePrefStore(prefsFile);
+  }
   engine::SetContentRoot(cmd_.contentDir);
   engine_ = std::make_unique<engine::Engine>(std::move(opts));
   platform_ = std::make_unique<Platform>();
@@ -96,7 +88,10 @@ bool GameApp::Setup() {
   SetupAds();
   SetupAudio();
   SetupWorldSystems(dataDir);
-  Autoplay::Install({cmd_.autoplay, cmd_.botSkill, cmd_.seed});
+  // A replay plays the bot's recorded input instead of the bot.
+  Autoplay::Install({cmd_.autoplay && cmd_.replay.empty(), cmd_.botSkill, cmd_.seed});
+  if (replay) platform_->player = std::make_unique<engine::SessionPlayer>(std::move(*replay), platform_->input);
+  if (!cmd_.record.empty() && !StartRecording()) return false;
   // What the window would do with the mouse now, for scripts: free (a
   // pointer) or captured for looking (desktop play).
   engine::Console::RegisterQuery("pointerfree", 0, 0, "pointerfree (true while the pointer is not captured for looking)",
@@ -120,16 +115,18 @@ void GameApp::SetupInput() {
     platform_->input.BeginFrame();
     GateInput();
     platform_->input.Update(engine_->clock().unscaledDeltaTime);
-    if (platform_->localAds) platform_->localAds->Tick(engine_->clock().unscaledDeltaTime);
+    TickAds();
     NavigatePanels();
   };
 }
 
 void GameApp::NavigatePanels() {
+  if (platform_->recorder) platform_->recorder->Navigate();
   engine::Scene* scene = engine_->activeScene();
   if (!scene) return;
   auto& focus = platform_->focus;
-  if (platform_->render) focus.SetScreenSize(platform_->render->size());
+  // A replay gives the focus the recorded screen size instead.
+  if (platform_->render && !platform_->player) focus.SetScreenSize(platform_->render->size());
   focus.SetRingVisible(!engine::IsTouchPlatform());
   focus.Update(*scene, platform_->input);
 }
@@ -155,7 +152,9 @@ void GameApp::SetupWorldSystems(const std::filesystem::path& dataDir) {
 void GameApp::SetupAudio() {
   // Headless runs use the silent device: its clock follows the frames, so a
   // seeded run stays reproducible (the weapons' shot clock reads it).
-  platform_->audio = WantWindow() ? engine::OpenAudioDevice() : engine::CreateSilentAudioDevice();
+  // Recorded and replayed sessions too: the sound card's clock is not the frames'.
+  const bool sound = WantWindow() && !RecordsOrReplays();
+  platform_->audio = sound ? engine::OpenAudioDevice() : engine::CreateSilentAudioDevice();
   platform_->clips = std::make_unique<engine::ClipLibrary>(cmd_.contentDir);
   engine::InstallAudioServices(*engine_, *platform_->audio, *platform_->clips);
 }
@@ -163,11 +162,11 @@ void GameApp::SetupAudio() {
 void GameApp::SetupAds() {
   if (cmd_.noAds) {
     platform_->ads = std::make_unique<engine::NullAdNetwork>();
-  } else if (WantWindow()) {
+  } else if (WantWindow() && !RecordsOrReplays()) {
     platform_->ads = std::make_unique<engine::LocalAdNetwork>();
   } else {
-    // Headless runs must be reproducible: the ad network's clock follows the
-    // frames instead of its own thread.
+    // Headless runs and sessions must be reproducible: the ad network's
+    // clock follows the frames instead of its own thread.
     engine::LocalAdNetwork::Options o;
     o.manualClock = true;
     auto ads = std::make_unique<engine::LocalAdNetwork>(o);
@@ -219,8 +218,9 @@ bool GameApp::PointerFree() const {
 
 int GameApp::Run() {
   if (!Setup()) return 2;
-  if (WantWindow()) return RunWindowed();
-  return RunHeadless();
+  if (platform_->player) return RunReplay();
+  const int code = WantWindow() ? RunWindowed() : RunHeadless();
+  return platform_->recorder ? FinishRecording(code) : code;
 }
 
 int GameApp::RunHeadless() {
@@ -261,7 +261,7 @@ int GameApp::RunScript() {
   }
   script.print = [](const std::string& s) { std::cout << s << std::endl; };
   script.printError = [](const std::string& s) { std::cerr << "script failed: " << s << std::endl; };
-  if (cmd_.startScene >= 0 && !engine_->LoadSceneNow(cmd_.startScene)) return 2;
+  if (!LoadStartScene(cmd_.startScene)) return 2;
   const float dt = 1.0f / cmd_.headlessFps;
   for (;;) {
     const auto state = script.Step();
@@ -290,7 +290,7 @@ int GameApp::RunDemo() {
   // panel has settled or --seconds of game time have passed.
   const int scene = cmd_.startScene >= 0 ? cmd_.startScene : 1;
   Autoplay::settings().enabled = true;
-  if (!engine_->LoadSceneNow(scene)) return 2;
+  if (!LoadStartScene(scene)) return 2;
   std::cout << "Longshot headless demo: scene " << scene << " (" << engine_->activeScene()->name() << "), "
             << "level " << PrefKeys::LevelId.Get() << " played by the autoplay bot (skill " << cmd_.botSkill << "), "
             << cmd_.headlessFps << " fps, seed " << cmd_.seed << "\n";
@@ -384,10 +384,11 @@ int GameApp::RunWindowed() {
     const bool away = device.minimized() || !device.focused();
     if (away != windowAway) {
       windowAway = away;
-      engine_->SetApplicationPaused(away);
+      SetAppPaused(away);
     }
     GateInput();
     input.Update(engine_->clock().unscaledDeltaTime);
+    TickAds();  // when it follows the frames (a recorded session)
     if (input.GetButtonDown("Fullscreen")) device.SetFullscreen(!device.fullscreen());
     if (input.GetButtonDown("Console")) {
       platform_->console.SetOpen(!platform_->console.open());
@@ -413,7 +414,7 @@ int GameApp::RunWindowed() {
 
   // The window opens on the menu; --scene 1 goes straight to a mission.
   const int scene = cmd_.startScene >= 0 ? cmd_.startScene : 0;
-  if (!engine_->LoadSceneNow(scene)) return 2;
+  if (!LoadStartScene(scene)) return 2;
   auto last = std::chrono::steady_clock::now();
   while (!engine_->quitRequested() && !device.quitRequested()) {
     const auto now = std::chrono::steady_clock::now();

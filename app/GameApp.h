@@ -3,11 +3,14 @@
 // frame loop: a window when there is a display, headless otherwise.
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "app/CommandLine.h"
+#include "engine/core/Engine.h"
 
 namespace engine {
-class Engine;
+struct SessionEvent;
+struct SessionRecording;
 }
 
 class GameApp {
@@ -35,6 +38,20 @@ class GameApp {
   void GateInput();
   bool PointerFree() const;
   void ConsoleKeys();
+
+  // Session recording and replay (GameAppSession.cpp).
+  bool RecordsOrReplays() const { return !cmd_.record.empty() || !cmd_.replay.empty(); }
+  std::optional<engine::SessionRecording> OpenReplay();
+  void ReplayOptions(const engine::SessionRecording& recording, engine::Engine::Options& opts);
+  bool StartRecording();
+  int FinishRecording(int exitCode);
+  // Loads the first scene (none for a negative index); a recording starts
+  // watching the frames here.
+  bool LoadStartScene(int buildIndex);
+  void TickAds();
+  void SetAppPaused(bool paused);
+  int RunReplay();
+  void PlayEvent(const engine::SessionEvent& event);
 
   CommandLine cmd_;
   std::unique_ptr<engine::Engine> engine_;

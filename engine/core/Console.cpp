@@ -283,8 +283,26 @@ std::vector<std::string> Split(const std::string& line, std::string* error) {
   return words;
 }
 
+namespace {
+LineObserver* gLineObserver = nullptr;
+
+// Tells the observer of a line's end on every way out of Execute.
+struct LineGuard {
+  LineObserver* observer;
+  LineGuard(LineObserver* o, const std::string& line) : observer(o) {
+    if (observer) observer->LineBegins(line);
+  }
+  ~LineGuard() {
+    if (observer) observer->LineEnds();
+  }
+};
+}  // namespace
+
+void SetLineObserver(LineObserver* observer) { gLineObserver = observer; }
+
 CommandResult Execute(const std::string& line, const std::function<void(const std::string&)>& print) {
   EnsureCore();
+  const LineGuard guard(gLineObserver, line);
   std::string splitError;
   Args words = Split(line, &splitError);
   if (!splitError.empty()) return CommandResult::Fail(splitError);

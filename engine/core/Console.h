@@ -55,6 +55,16 @@ void Register(const std::string& name, int minArgs, int maxArgs, const std::stri
 // A query is also a command that prints its value.
 void RegisterQuery(const std::string& name, int minArgs, int maxArgs, const std::string& usage, QueryFn fn);
 
+// Hears every line before it runs and after, so a session recording can
+// keep the line itself rather than what it does on the way.
+class LineObserver {
+ public:
+  virtual ~LineObserver() = default;
+  virtual void LineBegins(const std::string& line) = 0;
+  virtual void LineEnds() = 0;
+};
+void SetLineObserver(LineObserver* observer);  // null: nobody listens
+
 // Runs one line. Output (query values, help) goes to `print`.
 CommandResult Execute(const std::string& line, const std::function<void(const std::string&)>& print);
 std::vector<std::string> Split(const std::string& line, std::string* error = nullptr);

@@ -30,6 +30,14 @@ class MemoryPrefStore final : public PrefStore {
 
   bool HasKey(std::string_view key) override { return values_.find(key) != values_.end(); }
 
+  std::vector<PrefWrite> Entries() override {
+    std::vector<PrefWrite> out;
+    out.reserve(values_.size());
+    for (const auto& [key, value] : values_)
+      out.push_back(PrefWrite{key, value});
+    return out;
+  }
+
  private:
   using Value = std::variant<int, float, std::string>;
 

@@ -15,8 +15,9 @@ namespace engine {
 
 // One key's new value, for writes that must land together.
 struct PrefWrite {
+  using Value = std::variant<int, float, std::string>;
   std::string key;
-  std::variant<int, float, std::string> value;
+  Value value;
 };
 
 class PrefStore {
@@ -39,6 +40,9 @@ class PrefStore {
 
   // True when the key holds a value of any kind.
   virtual bool HasKey(std::string_view key) = 0;
+
+  // Every key with its value, in key order (byte order of the names).
+  virtual std::vector<PrefWrite> Entries() = 0;
 };
 
 // The file name of the store inside the data directory.

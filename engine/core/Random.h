@@ -29,6 +29,9 @@ class Random {
   // 64 raw bits; everything above is built on this.
   uint64_t NextBits();
 
+  // One word of the generator's state (0..3), for fingerprints of the world.
+  uint64_t stateWord(int i) const { return state_[i & 3]; }
+
   // Gradient noise over the plane, about [0, 1], 0.5 on integer lattice points.
   // A fixed function of (x, y): it does not depend on any generator's seed.
   static float PerlinNoise(float x, float y);

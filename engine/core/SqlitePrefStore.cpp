@@ -327,6 +327,7 @@ class SqlitePrefStore final : public PrefStore {
     return cache_->GetString(key, defaultValue);
   }
   bool HasKey(std::string_view key) override { return cache_->HasKey(key); }
+  std::vector<PrefWrite> Entries() override { return cache_->Entries(); }
 
   void SetInt(std::string_view key, int value) override {
     cache_->SetInt(key, value);

@@ -104,6 +104,15 @@ struct InputSystem::Impl {
   std::string pendingText, frameText;
   TouchControls touch;
   mutable UnknownNames unknown;
+  InputObserver* observer = nullptr;
+
+  void Note(InputCall::Kind kind, auto&&... setup) {
+    if (!observer) return;
+    InputCall call;
+    call.kind = kind;
+    (setup(call), ...);
+    observer->OnInputCall(call);
+  }
 
   void Report(std::string_view kind, std::string_view name) const { unknown.Report(kind, name); }
   const ButtonState* FindButton(std::string_view name) const {
@@ -189,6 +198,7 @@ void InputSystem::BeginFrame() {
   impl_->devices.ClearFrameEvents();
   impl_->touch.BeginFrame();
   impl_->pendingText.clear();
+  impl_->Note(InputCall::Kind::BeginFrame);
 }
 
 void InputSystem::Update(float dt) {
@@ -218,6 +228,7 @@ void InputSystem::Update(float dt) {
   m.devices.ClearFrameEvents();
   m.frameText.swap(m.pendingText);
   m.pendingText.clear();
+  m.Note(InputCall::Kind::Update, [dt](InputCall& c) { c.value = dt; });
 }
 
 // --- named queries ---
@@ -275,7 +286,10 @@ bool InputSystem::OnKey(std::string_view keyName, bool down) {
   return true;
 }
 
-void InputSystem::OnKey(int key, bool down) { impl_->devices.SetKey(key, down); }
+void InputSystem::OnKey(int key, bool down) {
+  impl_->devices.SetKey(key, down);
+  impl_->Note(InputCall::Kind::Key, [&](InputCall& c) { c.a = key, c.on = down; });
+}
 
 void InputSystem::OnMouseButton(MouseButton button, bool down, Vec2 position) {
   impl_->devices.SetMouseButton(button, down);
@@ -283,20 +297,40 @@ void InputSystem::OnMouseButton(MouseButton button, bool down, Vec2 position) {
   if (down && IsTouchPlatform()) impl_->touch.OnTouchDown(kMouseFinger, position);
   // Lifted whatever the platform is now: it may have changed while held.
   if (!down) impl_->touch.OnTouchUp(kMouseFinger, position);
+  impl_->Note(InputCall::Kind::MouseButton, [&](InputCall& c) { c.a = int(button), c.on = down, c.v = position; });
 }
 
-void InputSystem::SetMouseMotionDrivesAxes(bool on) { impl_->mouseMotionDrivesAxes = on; }
+void InputSystem::SetMouseMotionDrivesAxes(bool on) {
+  impl_->mouseMotionDrivesAxes = on;
+  impl_->Note(InputCall::Kind::MouseMotionDrivesAxes, [on](InputCall& c) { c.on = on; });
+}
 
 void InputSystem::OnMouseMotion(Vec2 delta, Vec2 position) {
   impl_->devices.AddMouseMotion(impl_->mouseMotionDrivesAxes ? delta : Vec2(0), position);
   if (impl_->devices.MouseButtonHeld(MouseButton::Left)) impl_->touch.OnTouchMove(kMouseFinger, position);
+  impl_->Note(InputCall::Kind::MouseMotion, [&](InputCall& c) { c.v = delta, c.w = position; });
 }
 
-void InputSystem::OnMouseWheel(Vec2 ticks) { impl_->devices.AddWheel(ticks); }
-void InputSystem::OnPadConnected(int pad) { impl_->devices.ConnectPad(pad); }
-void InputSystem::OnPadDisconnected(int pad) { impl_->devices.DisconnectPad(pad); }
-void InputSystem::OnPadButton(int pad, PadButton button, bool down) { impl_->devices.SetPadButton(pad, button, down); }
-void InputSystem::OnPadAxis(int pad, PadAxis axis, float value) { impl_->devices.SetPadAxis(pad, axis, value); }
+void InputSystem::OnMouseWheel(Vec2 ticks) {
+  impl_->devices.AddWheel(ticks);
+  impl_->Note(InputCall::Kind::MouseWheel, [&](InputCall& c) { c.v = ticks; });
+}
+void InputSystem::OnPadConnected(int pad) {
+  impl_->devices.ConnectPad(pad);
+  impl_->Note(InputCall::Kind::PadConnected, [&](InputCall& c) { c.a = pad; });
+}
+void InputSystem::OnPadDisconnected(int pad) {
+  impl_->devices.DisconnectPad(pad);
+  impl_->Note(InputCall::Kind::PadDisconnected, [&](InputCall& c) { c.a = pad; });
+}
+void InputSystem::OnPadButton(int pad, PadButton button, bool down) {
+  impl_->devices.SetPadButton(pad, button, down);
+  impl_->Note(InputCall::Kind::PadButton, [&](InputCall& c) { c.a = pad, c.b = int(button), c.on = down; });
+}
+void InputSystem::OnPadAxis(int pad, PadAxis axis, float value) {
+  impl_->devices.SetPadAxis(pad, axis, value);
+  impl_->Note(InputCall::Kind::PadAxis, [&](InputCall& c) { c.a = pad, c.b = int(axis), c.value = value; });
+}
 
 bool InputSystem::OnPadButton(int pad, std::string_view buttonName, bool down) {
   std::optional<PadButton> button = FindPadButton(buttonName);
@@ -318,15 +352,31 @@ bool InputSystem::OnPadAxis(int pad, std::string_view axisName, float value) {
   return true;
 }
 
-void InputSystem::OnTouchDown(int64_t finger, Vec2 position) { impl_->touch.OnTouchDown(finger, position); }
-void InputSystem::OnTouchMove(int64_t finger, Vec2 position) { impl_->touch.OnTouchMove(finger, position); }
-void InputSystem::OnTouchUp(int64_t finger, Vec2 position) { impl_->touch.OnTouchUp(finger, position); }
-void InputSystem::OnText(std::string_view utf8) { impl_->pendingText += utf8; }
-void InputSystem::SetScreenSize(Vec2 size) { impl_->touch.SetScreenSize(size); }
+void InputSystem::OnTouchDown(int64_t finger, Vec2 position) {
+  impl_->touch.OnTouchDown(finger, position);
+  impl_->Note(InputCall::Kind::TouchDown, [&](InputCall& c) { c.finger = finger, c.v = position; });
+}
+void InputSystem::OnTouchMove(int64_t finger, Vec2 position) {
+  impl_->touch.OnTouchMove(finger, position);
+  impl_->Note(InputCall::Kind::TouchMove, [&](InputCall& c) { c.finger = finger, c.v = position; });
+}
+void InputSystem::OnTouchUp(int64_t finger, Vec2 position) {
+  impl_->touch.OnTouchUp(finger, position);
+  impl_->Note(InputCall::Kind::TouchUp, [&](InputCall& c) { c.finger = finger, c.v = position; });
+}
+void InputSystem::OnText(std::string_view utf8) {
+  impl_->pendingText += utf8;
+  impl_->Note(InputCall::Kind::Text, [&](InputCall& c) { c.name = utf8; });
+}
+void InputSystem::SetScreenSize(Vec2 size) {
+  impl_->touch.SetScreenSize(size);
+  impl_->Note(InputCall::Kind::ScreenSize, [&](InputCall& c) { c.v = size; });
+}
 
 void InputSystem::ReleaseAll() {
   impl_->devices.ReleaseAll();
   impl_->touch.CancelAllTouches();
+  impl_->Note(InputCall::Kind::ReleaseAll);
 }
 
 void InputSystem::SetGameInputBlocked(bool blocked, const std::vector<std::string>& live) {
@@ -342,6 +392,7 @@ void InputSystem::SetGameInputBlocked(bool blocked, const std::vector<std::strin
     m.touch.CancelAllTouches();
   }
   m.blocked = blocked;
+  m.Note(InputCall::Kind::GameInputBlocked, [&](InputCall& c) { c.on = blocked, c.live = live; });
 }
 
 bool InputSystem::gameInputBlocked() const { return impl_->blocked; }
@@ -350,20 +401,26 @@ bool InputSystem::gameInputBlocked() const { return impl_->blocked; }
 
 bool InputSystem::Hold(std::string_view button) {
   ButtonState* b = impl_->FindButton(button);
-  if (b) b->scriptedHeld = true;
-  return b != nullptr;
+  if (!b) return false;
+  b->scriptedHeld = true;
+  impl_->Note(InputCall::Kind::Hold, [&](InputCall& c) { c.name = button; });
+  return true;
 }
 
 bool InputSystem::Release(std::string_view button) {
   ButtonState* b = impl_->FindButton(button);
-  if (b) b->scriptedHeld = false;
-  return b != nullptr;
+  if (!b) return false;
+  b->scriptedHeld = false;
+  impl_->Note(InputCall::Kind::Release, [&](InputCall& c) { c.name = button; });
+  return true;
 }
 
 bool InputSystem::Tap(std::string_view button) {
   ButtonState* b = impl_->FindButton(button);
-  if (b) b->scriptedTap = true;
-  return b != nullptr;
+  if (!b) return false;
+  b->scriptedTap = true;
+  impl_->Note(InputCall::Kind::Tap, [&](InputCall& c) { c.name = button; });
+  return true;
 }
 
 bool InputSystem::SetAxis(std::string_view axis, float value) {
@@ -372,31 +429,76 @@ bool InputSystem::SetAxis(std::string_view axis, float value) {
     AxisState& a = impl_->axes[size_t(i)];
     a.forced = value;
     a.value = a.raw = value;
-    return true;
+  } else if (!impl_->touch.SetAxisOverride(axis, value)) {
+    impl_->Report("axis", axis);
+    return false;
   }
-  if (impl_->touch.SetAxisOverride(axis, value)) return true;
-  impl_->Report("axis", axis);
-  return false;
+  impl_->Note(InputCall::Kind::SetAxis, [&](InputCall& c) { c.name = axis, c.value = value; });
+  return true;
 }
 
 bool InputSystem::ClearAxis(std::string_view axis) {
   int i = Lookup(impl_->axisIndex, axis);
   if (i >= 0) {
     impl_->axes[size_t(i)].forced.reset();
-    return true;
+  } else if (!impl_->touch.ClearAxisOverride(axis)) {
+    impl_->Report("axis", axis);
+    return false;
   }
-  if (impl_->touch.ClearAxisOverride(axis)) return true;
-  impl_->Report("axis", axis);
-  return false;
+  impl_->Note(InputCall::Kind::ClearAxis, [&](InputCall& c) { c.name = axis; });
+  return true;
 }
 
 void InputSystem::ClearScripted() {
   for (ButtonState& b : impl_->buttons) b.scriptedHeld = b.scriptedTap = false;
   for (AxisState& a : impl_->axes) a.forced.reset();
   for (std::string_view name : {"JSHor", "JSVer", "TPadHor", "TPadVer"}) impl_->touch.ClearAxisOverride(name);
+  impl_->Note(InputCall::Kind::ClearScripted);
 }
 
 TouchControls& InputSystem::touch() { return impl_->touch; }
 const TouchControls& InputSystem::touch() const { return impl_->touch; }
+
+// --- session recording and replay ---
+
+void InputSystem::SetObserver(InputObserver* observer) { impl_->observer = observer; }
+
+void InputSystem::Apply(const InputCall& c) {
+  using K = InputCall::Kind;
+  switch (c.kind) {
+    case K::BeginFrame: return BeginFrame();
+    case K::Update: return Update(c.value);
+    case K::Key:
+      if (c.a >= 0 && c.a < KeyCount()) OnKey(c.a, c.on);
+      return;
+    case K::MouseButton:
+      if (c.a >= 0 && c.a < int(MouseButton::Count)) OnMouseButton(MouseButton(c.a), c.on, c.v);
+      return;
+    case K::MouseMotion: return OnMouseMotion(c.v, c.w);
+    case K::MouseMotionDrivesAxes: return SetMouseMotionDrivesAxes(c.on);
+    case K::MouseWheel: return OnMouseWheel(c.v);
+    case K::PadConnected: return OnPadConnected(c.a);
+    case K::PadDisconnected: return OnPadDisconnected(c.a);
+    case K::PadButton:
+      if (c.b >= 0 && c.b < int(PadButton::Count)) OnPadButton(c.a, PadButton(c.b), c.on);
+      return;
+    case K::PadAxis:
+      if (c.b >= 0 && c.b < int(PadAxis::Count)) OnPadAxis(c.a, PadAxis(c.b), c.value);
+      return;
+    case K::TouchDown: return OnTouchDown(c.finger, c.v);
+    case K::TouchMove: return OnTouchMove(c.finger, c.v);
+    case K::TouchUp: return OnTouchUp(c.finger, c.v);
+    case K::Text: return OnText(c.name);
+    case K::ScreenSize: return SetScreenSize(c.v);
+    case K::ReleaseAll: return ReleaseAll();
+    case K::GameInputBlocked: return SetGameInputBlocked(c.on, c.live);
+    case K::Hold: Hold(c.name); return;
+    case K::Release: Release(c.name); return;
+    case K::Tap: Tap(c.name); return;
+    case K::SetAxis: SetAxis(c.name, c.value); return;
+    case K::ClearAxis: ClearAxis(c.name); return;
+    case K::ClearScripted: return ClearScripted();
+  }
+}
 
 }  // namespace engine

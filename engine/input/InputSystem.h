@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/input/InputCall.h"
 #include "engine/input/InputConfig.h"
 #include "engine/input/InputNames.h"
 
@@ -120,6 +121,14 @@ class InputSystem {
 
   TouchControls& touch();
   const TouchControls& touch() const;
+
+  // --- session recording and replay ---
+  // The observer hears every state-changing call above (BeginFrame and
+  // Update included) after it ran; null stops it. Calls another call makes
+  // on the way (OnKey by name) are heard once.
+  void SetObserver(InputObserver* observer);
+  // Makes the call an observer heard, with the same effect.
+  void Apply(const InputCall& call);
 
  private:
   struct Impl;
