@@ -3,7 +3,9 @@
 // the weapon read. Content animation clips would drive them; until the
 // engine plays clips on this rig they are driven here from the walker's
 // stride, so the view bobs the way the clips did: a figure-eight of the eye
-// while walking, faster and wider while running, still when standing.
+// while walking, faster and wider while running, still when standing. Each
+// footfall of the stride sends "FootstepSfx" to the rig, as the clips'
+// events did.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"

@@ -15,7 +15,9 @@
 #include "engine/physics/SphereCollider.h"
 #include "player/CameraControl.h"
 #include "player/Damping.h"
+#include "engine/core/Terrain.h"
 #include "player/FPSPlayer.h"
+#include "player/Footsteps.h"
 #include "player/InputControl.h"
 #include "player/MovingPlatform.h"
 #include "player/PlayerPhysics.h"
@@ -142,6 +144,10 @@ void FPSRigidBodyWalker::Reflect(engine::FieldVisitor& v) {
   v.Field("holdingBreath", holdingBreath);
   v.Field("drowning", drowning);
   v.Field("climbing", climbing);
+  v.Field("noClimbingSfx", noClimbingSfx);
+  v.Field("climbPull", climbPull);
+  v.Field("landStartTime", landStartTime);
+  v.Field("jumpBtn", jumpBtn);
   v.Field("holdingObject", holdingObject);
   v.Field("zoomSpeed", zoomSpeed);
   v.Field("playerParented", playerParented);
@@ -177,6 +183,9 @@ void FPSRigidBodyWalker::Start() {
     mouseLook_ = CameraObj->GetComponent<SmoothMouseLook>();
     cameraControl_ = CameraObj->GetComponentInChildren<CameraControl>(true);
   }
+  if (CameraObj) footsteps_ = CameraObj->GetComponent<Footsteps>();
+  terrain_ = engine::Terrain::Active(scene());
+  TakeLandingClips();
   if (cameraControl_) cameraSmoothSpeedAmt = cameraControl_->camSmoothSpeed;
   backwardSpeedPercentage = std::clamp(backwardSpeedPercentage, 0.0f, 1.0f);
   crouchSpeedPercentage = std::clamp(crouchSpeedPercentage, 0.0f, 1.0f);
@@ -317,6 +326,7 @@ void FPSRigidBodyWalker::FixedUpdate() {
   weapon_.Rebind(player_ ? player_->WeaponBehaviorComponent.get() : nullptr);
 
   CarryWithPlatform(step);
+  if (!climbing) climbPull = 0;
   const float r = capsuleCheckRadius;
   const engine::Vec3 origin = node().position();
   p1_ = origin;
@@ -507,6 +517,17 @@ void FPSRigidBodyWalker::UpdateSpeeds(float step) {
 
 
 
+// The landing sounds belong with the step sounds; the walker's own fields
+// are the fallback for a rig without footsteps.
+void FPSRigidBodyWalker::TakeLandingClips() {
+  const Footsteps* f = footsteps_.get();
+  if (!f) return;
+  for (auto [from, to] : {std::pair{&f->dirtLand, &dirtLand}, std::pair{&f->woodLand, &woodLand},
+                          std::pair{&f->metalLand, &metalLand}, std::pair{&f->waterLand, &waterLand},
+                          std::pair{&f->stoneLand, &stoneLand}})
+    if (!from->empty()) *to = *from;
+}
+
 void FPSRigidBodyWalker::SetLandClip(const std::string& tag) {
   const std::string* clip = &dirtLand;
   if (tag == "Water") clip = &waterLand;
@@ -533,6 +554,7 @@ void FPSRigidBodyWalker::TestSlope() {
     rayTooSteep = false;
     return;
   }
+  TellFootstepsTheGround(down.node);
   bool uphill = false;
   const engine::Vec3 dir = MoveDirection();
   if (glm::length(dir) > 0.01f) {
@@ -542,6 +564,14 @@ void FPSRigidBodyWalker::TestSlope() {
              ahead.point.y >= down.point.y;
   }
   rayTooSteep = SlopeAngle(down.normal) > float(slopeLimit) && !inWater && uphill;
+}
+
+void FPSRigidBodyWalker::TellFootstepsTheGround(engine::Node* ground) {
+  Footsteps* f = footsteps_.get();
+  if (!f || !ground) return;
+  const engine::Terrain* terrain = terrain_.get();
+  f->onTerrain = terrain && terrain->isActiveAndEnabled() && &terrain->node() == ground;
+  if (!f->onTerrain) f->materialType = ground->tag;
 }
 
 void FPSRigidBodyWalker::ApplyMovement() {
@@ -567,7 +597,13 @@ void FPSRigidBodyWalker::ApplyMovement() {
   // On a ladder gravity is off, so the climb speed is the body's vertical
   // speed itself: the change brings it there (and to rest without input)
   // rather than adding the speed again on every step.
-  if (climbing) change.y = water_.LadderClimbSpeed() - body_->velocity().y;
+  if (climbing) {
+    change.y = water_.LadderClimbSpeed() + climbPull - body_->velocity().y;
+    if (!(input_ && input_->moveY > 0.1f)) {
+      if (input_ && input_->jumpHold) inputY = 1;
+      else if (input_ && input_->crouchHold) inputY = -1;
+    }
+  }
   body_->AddForce(change, engine::ForceMode::VelocityChange);
 }
 

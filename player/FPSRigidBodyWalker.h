@@ -29,12 +29,14 @@ class RigidBody;
 class CapsuleCollider;
 class SphereCollider;
 class Collider;
+class Terrain;
 struct Collision;
 }  // namespace engine
 class FPSPlayer;
 class InputControl;
 class SmoothMouseLook;
 class CameraControl;
+class Footsteps;
 
 class FPSRigidBodyWalker : public engine::Component {
   LONGSHOT_COMPONENT_TYPE(FPSRigidBodyWalker)
@@ -149,6 +151,9 @@ class FPSRigidBodyWalker : public engine::Component {
   float drownStartTime = 0;
   float swimmingVerticalSpeed = 0;
   bool climbing = false, noClimbingSfx = false;
+  // Upward speed a ledge has pulled into this climb so far (m/s); it rides
+  // on top of the ladder speed and ends with the climb.
+  float climbPull = 0;
   bool holdingObject = false;
   float dropTime = 0;
   bool zoomSpeed = false;
@@ -163,6 +168,10 @@ class FPSRigidBodyWalker : public engine::Component {
   void OnCollisionExit(const engine::Collision& c) override;
 
   void CalculateFallingDamage(float fallDistance);
+  // A ledge's upward velocity change for this physics step. It goes into
+  // the climb rather than straight onto the body: on a ladder the walker
+  // sets the vertical speed every step and would undo a bare push.
+  void PullUp(float speedChange) { climbPull += speedChange; }
 
   engine::CapsuleCollider* capsule() const { return capsule_.get(); }
   engine::RigidBody* body() const { return body_.get(); }
@@ -187,12 +196,14 @@ class FPSRigidBodyWalker : public engine::Component {
   void UpdateSpeeds(float step);
   void TestGround(float now);
   void TestSlope();
+  void TellFootstepsTheGround(engine::Node* ground);
   void ApplyMovement();
   void ApplyGravity(float now, float step);
   engine::Vec3 MoveDirection() const;
   float LookPitch() const;
   void PlayAtCamera(const std::string& clip, float volume);
   void SetLandClip(const std::string& tag);
+  void TakeLandingClips();
   bool Dead() const;
   void CarryWithPlatform(float step);
 
@@ -204,6 +215,8 @@ class FPSRigidBodyWalker : public engine::Component {
   engine::Ref<InputControl> input_;
   engine::Ref<SmoothMouseLook> mouseLook_;
   engine::Ref<CameraControl> cameraControl_;
+  engine::Ref<Footsteps> footsteps_;
+  engine::Ref<engine::Terrain> terrain_;  // the level's, found once at start
   CurrentWeaponView weapon_;
   engine::SurfaceMaterial capsuleMaterial_;
   engine::Vec3 sweepBase_{0}, sweepTop_{0}, p1_{0}, p2_{0};

@@ -91,6 +91,12 @@ void WeaponBehavior::UpdateSprintPose(float now) {
     CancelWeaponPull(false);
     if (weapons_) weapons_->pullGrenadeState = weapons_->offhandThrowActive = weapons_->grenadeThrownState = false;
     canShoot = false;
+    // On a ladder the weapon drops out of the way of the rungs; a blade is
+    // held lower still so its tip stays out of view.
+    if (sights_ && walker->climbing && walker->lowerGunForClimb) {
+      sights_->climbMove = meleeSwingDelay > 0 ? -1.4f : -0.4f;
+      sprintState = false;
+    }
     return;
   }
   if (sights_) sights_->climbMove = 0;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "engine/audio/ClipRecipes.h"
 #include "engine/audio/SynthKit.h"
@@ -47,24 +48,28 @@ constexpr float kVowels[] = {700, 500, 300, 450, 350};
 }  // namespace
 
 AudioClipPtr Footstep(const std::string& name, Surface surface, bool landing) {
-  float weight = landing ? 1.6f : 1.0f;
   Buffer b(landing ? 0.6f : 0.45f, 1, SeedFromName(name));
+  // Every clip of a set is a different foot: a brighter or duller sole and
+  // a firmer or lighter tread, so a run of steps never sounds like one
+  // sample repeated.
+  const float tone = b.Random(0.78f, 1.28f);
+  float weight = (landing ? 1.6f : 1.0f) * b.Random(0.8f, 1.15f);
   if (landing) b.Add(Osc(Source::Sine, 0, 0.2f, 70, 1.0f).Glide(40).Env(0.002f, 0.06f));
   switch (surface) {
     case Surface::Dirt:
-      Thump(b, 700, weight);
-      b.Add(Hiss(0, 0.1f, 0.15f).Env(0.002f, 0.03f).Bp(2000, 1));
+      Thump(b, 700 * tone, weight);
+      b.Add(Hiss(0, 0.1f, 0.15f).Env(0.002f, 0.03f).Bp(2000 * tone, 1));
       break;
     case Surface::Stone:
-      Thump(b, 1800, weight);
-      b.Add(Hiss(0, 0.03f, 0.4f).Env(0.0005f, 0.01f).Hp(3000));
+      Thump(b, 1800 * tone, weight);
+      b.Add(Hiss(0, 0.03f, 0.4f).Env(0.0005f, 0.01f).Hp(3000 * tone));
       break;
     case Surface::Grass:
-      Thump(b, 500, weight * 0.8f);
-      b.Add(Hiss(0, 0.2f, 0.4f).Env(0.02f, 0.06f).Hp(2500));
+      Thump(b, 500 * tone, weight * 0.8f);
+      b.Add(Hiss(0, 0.2f, 0.4f).Env(0.02f, 0.06f).Hp(2500 * tone));
       break;
     case Surface::Gravel:
-      Thump(b, 900, weight);
+      Thump(b, 900 * tone, weight);
       for (int i = 0; i < 8; ++i) {
         float t = b.Random(0, 0.12f);
         float hz = b.Random(2500, 4000);
@@ -72,36 +77,36 @@ AudioClipPtr Footstep(const std::string& name, Surface surface, bool landing) {
       }
       break;
     case Surface::Sand:
-      Thump(b, 600, weight);
-      b.Add(Hiss(0, 0.18f, 0.35f).Env(0.02f, 0.05f).Bp(1500, 1));
+      Thump(b, 600 * tone, weight);
+      b.Add(Hiss(0, 0.18f, 0.35f).Env(0.02f, 0.05f).Bp(1500 * tone, 1));
       break;
     case Surface::Wood:
-      Thump(b, 900, weight);
+      Thump(b, 900 * tone, weight);
       b.Add(Osc(Source::Sine, 0, 0.1f * weight, 160, 0.8f).Glide(120).Env(0.001f, 0.03f));
-      b.Add(Hiss(0, 0.1f, 0.5f).Env(0.001f, 0.03f).Bp(700, 4));
+      b.Add(Hiss(0, 0.1f, 0.5f).Env(0.001f, 0.03f).Bp(700 * tone, 4));
       break;
     case Surface::Metal:
     case Surface::Climb: {
-      Thump(b, 1500, weight);
-      float base = surface == Surface::Metal ? 520.0f : 380.0f;
+      Thump(b, 1500 * tone, weight);
+      float base = (surface == Surface::Metal ? 520.0f : 380.0f) * std::sqrt(tone);
       float detune = b.Random(0.95f, 1.05f);
       for (float ratio : {1.0f, 2.63f, 4.29f})
         b.Add(Osc(Source::Sine, 0, 0.4f, base * ratio * detune, 0.2f / ratio).Env(0.001f, 0.08f));
       break;
     }
     case Surface::Water:
-      b.Add(Hiss(0, 0.25f * weight, 1.0f).Env(0.01f, 0.07f * weight).Bp(1200, 1.5f));
+      b.Add(Hiss(0, 0.25f * weight, 1.0f).Env(0.01f, 0.07f * weight).Bp(1200 * tone, 1.5f));
       for (int i = 0; i < 3; ++i) {
         float t = b.Random(0.02f, 0.2f);
         b.Add(Osc(Source::Sine, t, 0.04f, 300, 0.3f).Glide(900).Env(0.002f, 0.015f));
       }
       break;
     case Surface::Prone:
-      b.Add(Hiss(0, 0.35f, 0.6f).Env(0.1f, 0.12f, 0.1f).Bp(1500, 1));
-      Thump(b, 400, 0.6f);
+      b.Add(Hiss(0, 0.35f, 0.6f).Env(0.1f, 0.12f, 0.1f).Bp(1500 * tone, 1));
+      Thump(b, 400 * tone, 0.6f);
       break;
     default:
-      Thump(b, 1200, weight);
+      Thump(b, 1200 * tone, weight);
       break;
   }
   return b.Finish(name, landing ? 0.85f : 0.7f);

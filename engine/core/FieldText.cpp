@@ -101,6 +101,15 @@ class Access : public FieldVisitor {
       Take(inner);
       return;
     }
+    // A vector's components by name (velocity.y), to read or write one.
+    if (auto* v = std::get_if<Vec3*>(&field); v && rest.size() == 1) {
+      Vec3& vec = **v;
+      float* part = rest[0] == "x" ? &vec.x : rest[0] == "y" ? &vec.y : rest[0] == "z" ? &vec.z : nullptr;
+      if (part) {
+        Handle(part);
+        return;
+      }
+    }
     error = "field " + parts_[0] + " has no parts";
   }
   void Take(Access& inner) {
