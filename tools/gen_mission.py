@@ -357,20 +357,30 @@ class MapFootprint:
 
     MARGIN = 1.5  # clearance from any obstacle, metres
 
+    # Prefabs placed inside the map whose boxes stand on its floor (the
+    # scenery lies beyond the walls and is left out).
+    INNER_PREFABS = ("prefabs/MapFeatures.json",)
+
     def __init__(self, prefab_path):
         with open(prefab_path) as f:
             root = json.load(f)["nodes"][0]
         self.floors, self.obstacles = [], []
-        for group in root.get("children", []):
+        content = os.path.dirname(os.path.dirname(prefab_path))
+        groups = list(root.get("children", []))
+        for inner in (g["prefab"] for g in list(groups) if g.get("prefab") in self.INNER_PREFABS):
+            with open(os.path.join(content, inner)) as f:
+                groups += json.load(f)["nodes"][0].get("children", [])
+        for group in groups:
             for node in self._boxes(group):
                 lo, hi = box_bounds(node)
-                if group["name"] == "Ground":
+                if group.get("name") == "Ground":
                     self.floors.append((lo, hi))
                 elif hi[1] > 0.05:  # anything standing above the floor; the pond's bed lies below it
                     self.obstacles.append((lo, hi))
 
     def _boxes(self, node):
-        if any(c["type"] == "BoxCollider" for c in node.get("components", [])):
+        # Solid boxes only: trigger volumes (ladders, ledges) are walked through.
+        if any(c["type"] == "BoxCollider" and not c.get("isTrigger") for c in node.get("components", [])):
             yield node
         for child in node.get("children", []):
             yield from self._boxes(child)
