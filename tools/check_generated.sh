@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Regenerates every generated piece of content (scenes, pictures, textures,
+# Regenerates every generated piece of content (the map's features, scenes,
+# pictures, textures,
 # scenery, weapons, the soldier) into a temporary folder and
 # compares it, file by file, with what is committed: a generator changed
 # without its output (or output edited by hand) fails here. Each generator
