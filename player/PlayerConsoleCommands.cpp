@@ -13,7 +13,9 @@
 #include "player/CameraControl.h"
 #include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
+#include "player/PlayerSupport.h"
 #include "player/SmoothMouseLook.h"
+#include "player/playercontroller.h"
 
 namespace {
 
@@ -33,12 +35,25 @@ bool ParseFloat(const std::string& s, float* out) { return engine::ParseFiniteFl
 
 // Puts the player's feet at the point, at rest, and tells the view to follow
 // without smoothing (as a scripted move in play does).
+// The older controller's node stands at its feet; it starts the move at
+// rest, as the walker does.
+CommandResult TeleportOlderController(const engine::Vec3& feet) {
+  engine::Engine* e = engine::Engine::Current();
+  engine::Scene* s = e ? e->activeScene() : nullptr;
+  playercontroller* pc = s ? playersupport::FindInScene<playercontroller>(*s) : nullptr;
+  if (!pc) return CommandResult::Fail("no active FPSPlayer or playercontroller in the scene");
+  pc->node().SetPosition(feet);
+  pc->moveDirection = engine::Vec3(0);
+  engine::Physics::SyncTransforms();
+  return CommandResult::Ok();
+}
+
 CommandResult Teleport(const Args& a) {
   float x, y, z;
   if (!ParseFloat(a[0], &x) || !ParseFloat(a[1], &y) || !ParseFloat(a[2], &z))
     return CommandResult::Fail("usage: teleport X Y Z (numbers)");
   FPSPlayer* player = ThePlayer();
-  if (!player) return CommandResult::Fail("no active FPSPlayer in the scene");
+  if (!player) return TeleportOlderController({x, y, z});
   engine::Node& n = player->node();
   auto* walker = n.GetComponent<FPSRigidBodyWalker>();
   const float halfHeight = walker ? walker->capsuleHeight() * 0.5f : 1;

@@ -42,6 +42,7 @@ AudioClipPtr HeadshotMarker(const std::string& name);
 
 // People: steps, landings, voices and breath.
 AudioClipPtr Footstep(const std::string& name, Surface surface, bool landing);
+AudioClipPtr StepLoop(const std::string& name, Surface surface, float stepsPerSecond, float softness);
 AudioClipPtr FoliageRustle(const std::string& name);
 enum class Cry { PainLittle, PainBig, PainDrown, Die, DieDrown, Jump, NpcDie, HeadShot };
 AudioClipPtr Voice(const std::string& name, Cry cry);

@@ -112,6 +112,25 @@ AudioClipPtr Footstep(const std::string& name, Surface surface, bool landing) {
   return b.Finish(name, landing ? 0.85f : 0.7f);
 }
 
+// A seamless loop of footfalls for the older controller's one looping
+// voice: two steps a loop (left, right), each a little different.
+AudioClipPtr StepLoop(const std::string& name, Surface surface, float stepsPerSecond, float softness) {
+  const float period = 1.0f / stepsPerSecond;
+  Buffer b(2 * period, 1, SeedFromName(name));
+  const bool rungs = surface == Surface::Climb;
+  for (int foot = 0; foot < 2; ++foot) {
+    const float t = foot * period + b.Random(0, 0.01f);
+    const float lp = (rungs ? 1500.0f : 800.0f) * b.Random(0.85f, 1.15f) * softness;
+    b.Add(Hiss(t, 0.12f, 0.9f * softness).Env(0.003f, 0.03f).Lp(lp));
+    b.Add(Osc(Source::Sine, t, 0.08f, 80, 0.5f * softness).Glide(55).Env(0.002f, 0.02f));
+    if (rungs) {
+      const float ring = 380 * b.Random(0.95f, 1.05f);
+      for (float ratio : {1.0f, 2.63f}) b.Add(Osc(Source::Sine, t, 0.3f, ring * ratio, 0.2f / ratio).Env(0.001f, 0.07f));
+    }
+  }
+  return b.Finish(name, 0.6f);
+}
+
 AudioClipPtr FoliageRustle(const std::string& name) {
   Buffer b(0.55f, 1, SeedFromName(name));
   for (int i = 0; i < 4; ++i) {
