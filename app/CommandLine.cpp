@@ -37,7 +37,7 @@ const char* CommandLineHelp() {
          "  --size WxH            window size (default 1280x720)\n"
          "  --fullscreen          start in fullscreen\n"
          "  --no-vsync            do not wait for the display\n"
-         "  --fps-cap 30|60|0     frame-rate cap of the window (0: unlimited)\n"
+         "  --fps-cap 30|60|0     frame-rate cap of the window (0: unlimited; default the saved one, 60)\n"
          "  --graphics low|medium|high  graphics preset (default: the saved one, Medium)\n"
          "  --autoplay            the player bot plays (the headless demo always uses it)\n"
          "  --bot-skill S         the bot's skill from 0 to 1 (default 0.7)\n"
@@ -113,6 +113,7 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
       if (!v || !ToInt(v, &n) || (n != 0 && n != 30 && n != 60))
         return *error = "--fps-cap takes 30, 60 or 0", std::nullopt;
       c.fpsCap = int(n);
+      c.fpsCapGiven = true;
     } else if (a == "--graphics") {
       const char* v = value("low, medium or high");
       if (!v || !engine::ParsePreset(v)) return *error = "--graphics takes low, medium or high", std::nullopt;

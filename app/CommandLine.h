@@ -22,6 +22,7 @@ struct CommandLine {
   bool fullscreen = false;
   bool vsync = true;
   int fpsCap = 60;               // 30, 60 or 0 for unlimited
+  bool fpsCapGiven = false;      // otherwise the saved "FrameCap" holds
   std::string graphics;          // "low", "medium" or "high"; empty: the saved choice (offscreen: full quality)
   bool autoplay = false;         // the player bot plays the missions
   float botSkill = 0.7f;         // 0..1: the bot's reaction time and aim

@@ -25,6 +25,7 @@
 #include "contracts/PrefKeys.h"
 #include "engine/input/TouchOverlay.h"
 #include "engine/render/ConsoleOverlay.h"
+#include "engine/render/FpsOverlay.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/nav/NavigationSystem.h"
 #include "engine/physics/Physics.h"
@@ -36,6 +37,8 @@
 #include "engine/core/UrlOpener.h"
 #include "autoplay/Autoplay.h"
 #include "autoplay/AutoplayBot.h"
+#include "flow/Bindings.h"
+#include "flow/SettingRows.h"
 
 namespace {
 // Build order of the scenes: 0 the menu, 1 the mission.
@@ -100,6 +103,12 @@ bool GameApp::Setup() {
                                    const bool free = !engine::IsDesktopPlatform() || PointerFree();
                                    return engine::QueryResult::Value(free ? "true" : "false");
                                  });
+  // The frame-rate read-out as drawn: "off" in runs that draw nothing.
+  engine::Console::RegisterQuery("fpscounter", 0, 0, "fpscounter (on or off, as the last frame drew it)",
+                                 [this](const engine::Args&) {
+                                   const bool on = platform_->render && platform_->fps.shown();
+                                   return engine::QueryResult::Value(on ? "on" : "off");
+                                 });
   return true;
 }
 
@@ -107,6 +116,8 @@ void GameApp::SetupInput() {
   engine::SetPlatform(engine::ChoosePlatform(cmd_.touch, false));
   auto& input = platform_->input;
   input.LoadConfig((cmd_.contentDir / "input" / "input.cfg").string());
+  // The player's own bindings, from the saved game, over the shipped file.
+  Bindings::LoadSaved(input);
   engine_->SetService<engine::InputSystem>(&input);
   engine_->SetService<engine::FocusNavigator>(&platform_->focus);
   // Headless frames: scripted input only. The window loop feeds devices
@@ -188,6 +199,8 @@ void GameApp::AddOverlays() {
     device.AddOverlay(platform_->adBanner.get(), engine::DrawLayer::kBanner);
     device.AddOverlay(platform_->adScreen.get(), engine::DrawLayer::kFullScreenAd);
   }
+  // Over play and the menus, under the pause and result panels.
+  device.AddOverlay(&platform_->fps, engine::DrawLayer::kBanner + 1);
   platform_->consoleOverlay = std::make_unique<engine::ConsoleOverlay>(platform_->console);
   device.AddOverlay(platform_->consoleOverlay.get(), engine::DrawLayer::kConsole);
 }
@@ -246,6 +259,7 @@ int GameApp::RunHeadless() {
     platform_->input.SetScreenSize(platform_->render->size());
     AddOverlays();
     engine_->afterFrame = [this](float alpha) {
+      platform_->fps.SetShown(PrefKeys::ShowFps.Is(PrefKeys::kOn));
       platform_->render->RenderFrame(engine_->activeScene(), alpha);
       platform_->render->Present();
     };
@@ -352,7 +366,8 @@ int GameApp::RunWindowed() {
   o.height = cmd_.height;
   o.fullscreen = cmd_.fullscreen;
   o.vsync = cmd_.vsync;
-  o.frameCap = cmd_.fpsCap;
+  o.frameCap = cmd_.fpsCapGiven ? cmd_.fpsCap : SavedFrameCap();
+  PinFrameCap(cmd_.fpsCapGiven);
   o.contentDir = cmd_.contentDir;
   const auto preset = engine::ParsePreset(cmd_.graphics.empty() ? PrefKeys::Graphics.Get() : cmd_.graphics);
   o.quality = engine::RenderQuality::For(preset.value_or(engine::GraphicsPreset::Medium));
@@ -409,6 +424,7 @@ int GameApp::RunWindowed() {
     const bool look = engine::IsDesktopPlatform() && !PointerFree() && !panelShown;
     device.SetMouseCaptured(look);
     input.SetMouseMotionDrivesAxes(look || !engine::IsDesktopPlatform());
+    platform_->fps.SetShown(PrefKeys::ShowFps.Is(PrefKeys::kOn));
     device.RenderFrame(engine_->activeScene(), alpha);
     device.Present();
   };

@@ -16,6 +16,7 @@
 #include "engine/input/SessionRecorder.h"
 #include "engine/input/TouchOverlay.h"
 #include "engine/render/ConsoleOverlay.h"
+#include "engine/render/FpsOverlay.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/ui/ConsoleView.h"
 
@@ -33,6 +34,7 @@ struct GameApp::Platform {
   std::unique_ptr<engine::ConsoleOverlay> consoleOverlay;
   std::unique_ptr<engine::TouchOverlay> touchOverlay;
   std::unique_ptr<engine::AdOverlay> adBanner, adScreen;
+  engine::FpsOverlay fps;
   // A session being recorded (--record) or played back (--replay).
   std::unique_ptr<engine::SessionRecorder> recorder;
   std::unique_ptr<engine::SessionPlayer> player;

@@ -3,6 +3,7 @@
 // reader uses, so two screens can never disagree about an absent key. Reads
 // and writes go straight to the preference store: nothing is cached here, a
 // screen reads a key when it needs it and writes it when the value changes.
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,29 @@ struct StringKey {
   std::string Get() const { return engine::Prefs().GetString(name, fallback); }
   void Set(std::string_view value) const { engine::Prefs().SetString(name, value); }
   bool Is(std::string_view value) const { return Get() == value; }
+};
+
+// A setting with a range: a value outside it, of another kind or not a
+// number is damaged; it reads as the default and is reported once, naming
+// the key (a store from an older build simply lacks the key: no report).
+struct RangeKey {
+  std::string_view name;
+  float fallback;
+  float min, max;
+  float Get() const;
+  void Set(float value) const { engine::Prefs().SetFloat(name, value); }
+};
+
+// A setting that is one of a few names; anything else reads as the
+// default, reported once as above.
+struct ChoiceKey {
+  std::string_view name;
+  std::string_view fallback;
+  std::span<const std::string_view> choices;
+  std::string Get() const;
+  void Set(std::string_view value) const { engine::Prefs().SetString(name, value); }
+  bool Is(std::string_view value) const { return Get() == value; }
+  bool Allows(std::string_view value) const;
 };
 
 // The two forms of the switch-like string keys. A value that is neither is
@@ -79,6 +103,45 @@ inline constexpr AspectBucket kTouchLayoutBuckets[] = {
     {"4x3", 4.0f / 3}, {"3x2", 1.5f}, {"5x3", 5.0f / 3}, {"16x9", 16.0f / 9}, {"18x9", 2.0f}, {"20x9", 20.0f / 9}};
 inline std::string TouchLayoutKey(std::string_view bucket) { return "TouchLayout" + std::string(bucket); }
 inline constexpr IntKey TouchLeftHanded{"TouchLeftHanded", 0};
+
+// --- the second settings page: controls and view ---
+inline constexpr std::string_view kOnOff[] = {kOn, kOff};
+// How a held-or-tapped button works: only while held, each press flips it,
+// or a quick tap flips and a long press holds.
+inline constexpr std::string_view kHold = "Hold";
+inline constexpr std::string_view kToggle = "Toggle";
+inline constexpr std::string_view kBoth = "Both";
+inline constexpr std::string_view kPressModes[] = {kHold, kToggle, kBoth};
+inline constexpr std::string_view kGraphicsPresets[] = {"Low", "Medium", "High"};
+inline constexpr std::string_view kUncapped = "Uncapped";
+inline constexpr std::string_view kFrameCaps[] = {"30", "60", kUncapped};
+
+// Pitch follows the mouse, stick or finger the other way round.
+inline constexpr ChoiceKey InvertLook{"InvertLook", kOff, kOnOff};
+// Multipliers of the mouse's and the right stick's look speed. Touch look
+// keeps "Sensitivity", the first page's slider.
+inline constexpr RangeKey MouseSensitivity{"MouseSensitivity", 1.0f, 0.2f, 3.0f};
+inline constexpr RangeKey PadSensitivity{"PadSensitivity", 1.0f, 0.2f, 3.0f};
+// Scales the weapon's own slow-down of the look while aiming, so a scope
+// stays slower than iron sights.
+inline constexpr RangeKey AimSensitivity{"AimSensitivity", 1.0f, 0.25f, 2.0f};
+// Radius of the sticks' dead zone.
+inline constexpr RangeKey PadDeadZone{"PadDeadZone", 0.2f, 0.05f, 0.5f};
+// Pad rumble on hits taken and explosions nearby.
+inline constexpr ChoiceKey Vibration{"Vibration", kOn, kOnOff};
+// Degrees of vertical view at rest; the weapons' zoom views scale with it.
+inline constexpr RangeKey FieldOfView{"FieldOfView", 70.0f, 60.0f, 100.0f};
+inline constexpr ChoiceKey HeadBob{"HeadBob", kOn, kOnOff};
+inline constexpr ChoiceKey ShowFps{"ShowFps", kOff, kOnOff};
+inline constexpr ChoiceKey GraphicsChoice{"Graphics", "Medium", kGraphicsPresets};
+// The window's frame-rate cap; the command line's --fps-cap wins for a run.
+inline constexpr ChoiceKey FrameCap{"FrameCap", "60", kFrameCaps};
+inline constexpr ChoiceKey AimMode{"AimMode", kBoth, kPressModes};
+inline constexpr ChoiceKey CrouchMode{"CrouchMode", kToggle, kPressModes};
+inline constexpr ChoiceKey SprintMode{"SprintMode", kBoth, kPressModes};
+// The player's own key and pad bindings, as input configuration lines of
+// the buttons that differ from content/input/input.cfg; laid over it at start.
+inline constexpr StringKey Bindings{"Bindings", ""};
 
 // Per-level and per-weapon keys: the prefix and the number in plain decimal.
 inline std::string StarsKey(int level) { return "Stars" + std::to_string(level); }

@@ -17,6 +17,7 @@ void GameSettings::Reflect(engine::FieldVisitor& v) {
   v.Field("soundOff", soundOff);
   v.Field("sliderImage", sliderImage);
   v.Field("sliderText", sliderText);
+  v.Field("moreSettings", moreSettings);
 }
 
 void GameSettings::Awake() {
@@ -34,8 +35,9 @@ void GameSettings::OnClick(engine::Node* clicked) {
   if (!clicked) return;
   const std::string& name = clicked->name();
   if (Controls().OnClick(name)) return;
-  if (name == "Back") {
+  if (name == "Back" || name == "More") {
     node().SetActive(false);
-    if (mainMenu) mainMenu->SetActive(true);
+    engine::Node* to = name == "Back" ? mainMenu.get() : moreSettings.get();
+    if (to) to->SetActive(true);
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The settings panel of the menu: music and sound on/off pairs and the look
-// sensitivity slider (see SettingsControls); "Back" returns to the main menu.
+// sensitivity slider (see SettingsControls); "Back" returns to the main menu,
+// "More" opens the second page (MoreSettings).
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
@@ -22,6 +23,7 @@ class GameSettings : public engine::Component {
   engine::Ref<engine::Button> soundOff;
   engine::Ref<engine::Slider> sliderImage;
   engine::Ref<engine::Text> sliderText;
+  engine::Ref<engine::Node> moreSettings;  // the second page, behind "More"
 
   void Reflect(engine::FieldVisitor& v) override;
   void Awake() override;

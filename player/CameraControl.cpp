@@ -1,3 +1,4 @@
+#include "contracts/PrefKeys.h"
 #include "player/CameraControl.h"
 
 #include <algorithm>
@@ -202,7 +203,7 @@ void CameraControl::FollowBody(float now, float dt, float smoothDt) {
   if (!thirdPersonActive) {
     const CamAndWeapAnims* anims = CamAndWeapAnimsComponent.get();
     const engine::Vec3 posAnim = anims ? anims->camPosAnim : engine::Vec3(0);
-    const engine::Vec2 bob = sights_.camPositionBobAmt.Get();
+    const engine::Vec2 bob = PrefKeys::HeadBob.Is(PrefKeys::kOn) ? sights_.camPositionBobAmt.Get() : engine::Vec2(0);
     camPos = tempLerpPos + player.right() * (posAnim.x * bob.x) +
              engine::Vec3(0, 1, 0) * (dampOrg + posAnim.y * bob.y);
   } else {
@@ -252,7 +253,7 @@ void CameraControl::ReturnAndRoll(float dt) {
 
   const CamAndWeapAnims* anims = CamAndWeapAnimsComponent.get();
   const engine::Vec3 angleAnim = anims ? anims->camAngleAnim : engine::Vec3(0);
-  const engine::Vec3 bob = sights_.camAngleBobAmt.Get();
+  const engine::Vec3 bob = PrefKeys::HeadBob.Is(PrefKeys::kOn) ? sights_.camAngleBobAmt.Get() : engine::Vec3(0);
   const float k = 75 * std::clamp(dt, 0.0f, 1.0f);
   const float r = dt * returnSpeedAmt;
   const engine::Vec3 e = node().localEulerAngles();

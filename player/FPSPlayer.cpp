@@ -257,7 +257,8 @@ void FPSPlayer::Update() {
 
   UpdateMenuAndPause();
   bulletTime_.Update();
-  zoomDelay = TapLimit(PressMode(sights.zoomMode.Get()));
+  // The player's own choice of how the aim button works wins over the weapon's.
+  zoomDelay = TapLimit(PressModeNamed(PrefKeys::AimMode.Get()));
   vitals_.UpdateRegeneration();
   vitals_.UpdateHungerAndThirst();
   UpdateAimState();

@@ -222,9 +222,12 @@ void InputControl::Refresh() {
   const bool desktop = engine::IsDesktopPlatform();
   const bool touch = engine::IsTouchPlatform();
 
+  // The player's dead zone setting; its default is the designers' 0.2.
+  deadzone = PrefKeys::PadDeadZone.Get();
   ReadMovementButtons(input);
   ReadSticks(input);
   MapMoveAndLook(input, desktop, touch);
+  if ((desktop || touch) && PrefKeys::InvertLook.Is(PrefKeys::kOn)) lookY = -lookY;
   ReadDpad(input);
   mouseWheel = Axis(input, "Mouse Scroll Wheel");
   ReadButtons(input, desktop, touch);
@@ -249,8 +252,10 @@ void InputControl::MapMoveAndLook(const engine::InputSystem* input, bool desktop
   if (desktop) {
     moveX = std::clamp(moveXButton + moveInput.x, -1.0f, 1.0f);
     moveY = std::clamp(moveYButton + moveInput.y, -1.0f, 1.0f);
-    lookX = AxisRaw(input, "Mouse X") + lookInput.x;
-    lookY = AxisRaw(input, "Mouse Y") + lookInput.y;
+    const float mouse = PrefKeys::MouseSensitivity.Get();
+    const float pad = PrefKeys::PadSensitivity.Get();
+    lookX = AxisRaw(input, "Mouse X") * mouse + lookInput.x * pad;
+    lookY = AxisRaw(input, "Mouse Y") * mouse + lookInput.y * pad;
   } else if (touch) {
     moveX = TouchAxis(input, "JSHor");
     moveY = TouchAxis(input, "JSVer");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "contracts/Vibration.h"
 #include "engine/core/Random.h"
 #include "engine/core/Rounding.h"
 #include "engine/render/ParticleEmitter.h"
@@ -97,6 +98,7 @@ void PlayerVitals::ApplyDamage(float damage, engine::Node* attacker, bool isMele
   }
   PlayPainSound(damage);
   p_.view().KickCamera(damage);
+  Vibration::Hit(damage);
 
   if (weapon.isBlockingWeapon()) {
     if (weapon.hitCancelsBlock.Get()) p_.zoomed = false;

@@ -3,7 +3,16 @@
 // run): held only while pressed, toggled by each press, or both (a quick tap
 // toggles, a long press holds). The mode comes down to one number, the press
 // length that still counts as a tap.
+#include <string_view>
+
 enum class PressMode { Hold = 0, Toggle = 1, Both = 2 };
+
+// The player's saved choice ("Hold", "Toggle", "Both"); anything else is Both.
+constexpr PressMode PressModeNamed(std::string_view name) {
+  if (name == "Hold") return PressMode::Hold;
+  if (name == "Toggle") return PressMode::Toggle;
+  return PressMode::Both;
+}
 
 // Longest press, in seconds, that counts as a tap. A hold-only button has
 // none; a toggle-only button treats every press as a tap.

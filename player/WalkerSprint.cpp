@@ -1,3 +1,5 @@
+#include "contracts/PrefKeys.h"
+#include "player/PressMode.h"
 #include "player/WalkerSprint.h"
 
 #include <algorithm>
@@ -25,6 +27,7 @@ const char* WalkerSprint::Name(State state) {
 }
 
 void WalkerSprint::UpdateSprint(float now, float step) {
+  w_.sprintDelay = TapLimit(PressModeNamed(PrefKeys::SprintMode.Get()));
   const bool sprintHold = w_.input_ && w_.input_->sprintHold;
   const bool fireHold = w_.input_ && w_.input_->fireHold;
   const bool zoomHold = w_.input_ && w_.input_->zoomHold;

@@ -1,3 +1,5 @@
+#include "contracts/PrefKeys.h"
+#include "player/PressMode.h"
 #include "player/WalkerStance.h"
 
 #include <algorithm>
@@ -67,6 +69,13 @@ void WalkerStance::StandUp(float damp) {
   w_.camDampSpeed = damp;
 }
 
+// Letting go of the crouch button stands up when it is held to crouch, or
+// in Both when the press was longer than a tap.
+bool WalkerStance::ReleaseStands(float now) const {
+  const PressMode mode = PressModeNamed(PrefKeys::CrouchMode.Get());
+  return now - w_.lastCrouchTime > TapLimit(mode);
+}
+
 void WalkerStance::UpdateCrouch(float now) {
   const bool hold = w_.input_ && w_.input_->crouchHold;
   if (hold && !w_.swimming && !w_.climbing) {
@@ -91,8 +100,12 @@ void WalkerStance::UpdateCrouch(float now) {
       }
     }
   } else if (!hold) {
+    const bool released = w_.crouchState;
     w_.crouchState = false;
-    if ((w_.canRun || w_.climbing || w_.swimming) && w_.crouched && RoomToStand(false)) StandUp(0.2f);
+    if (released && w_.crouched && ReleaseStands(now) && RoomToStand(false)) {
+      StandUp(0.2f);
+      w_.lastCrouchTime = now;
+    } else if ((w_.canRun || w_.climbing || w_.swimming) && w_.crouched && RoomToStand(false)) StandUp(0.2f);
   }
 }
 

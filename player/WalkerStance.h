@@ -19,6 +19,7 @@ class WalkerStance {
 
   // Per frame.
   void UpdateCrouch(float now);
+  bool ReleaseStands(float now) const;
   void UpdateProne(float now);
   // Per physics step.
   void UpdateCapsuleHeight(float step);

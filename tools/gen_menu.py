@@ -315,11 +315,140 @@ def game_settings():
         text("SensitivityLabel", CENTER, [-260, -90], [240, 60], "LOOK SPEED", 34, align="MiddleLeft", bold=True),
         sensitivity_slider(p, -90),
         text("SensitivityValue", CENTER, [370, -90], [110, 50], "50%", 32, align="MiddleRight"),
+        menu_button(p, "GameSettings", "More", CENTER, [0, -210], [360, 72], "CONTROLS & VIEW", 28),
     ]
     return panel(p, [
         {"type": "GameSettings", "mainMenu": path("MainMenu"), "musicOn": "MusicOn", "musicOff": "MusicOff",
-         "soundOn": "SoundOn", "soundOff": "SoundOff", "sliderImage": "Sensitivity", "sliderText": "SensitivityValue"},
+         "soundOn": "SoundOn", "soundOff": "SoundOff", "sliderImage": "Sensitivity", "sliderText": "SensitivityValue",
+         "moreSettings": path("MoreSettings")},
         focus(first="MusicOn", cancel="Back"),
+    ], kids, active=False)
+
+
+# --- the second settings page: controls and view ---------------------------------
+#
+# Rows are data. A "choice" row is a button that steps through the setting's
+# choices; a "slider" row a slider over (min, max) with a read-out. The row
+# name is the one flow/SettingRows.cpp knows. Each column holds up to
+# MORE_ROWS_PER_COLUMN rows; LINKS are the buttons along the bottom, each
+# opening the panel of its name (listed in MoreSettings.pages), whose own
+# Back returns here.
+MORE_COLUMNS = [
+    ("CONTROLS", [
+        ("InvertLook", "INVERT LOOK", "choice", None),
+        ("MouseSensitivity", "MOUSE LOOK", "slider", (0.2, 3.0)),
+        ("PadSensitivity", "PAD LOOK", "slider", (0.2, 3.0)),
+        ("TouchSensitivity", "TOUCH LOOK", "slider", (0.05, 0.95)),
+        ("AimSensitivity", "AIMING LOOK", "slider", (0.25, 2.0)),
+        ("PadDeadZone", "PAD DEAD ZONE", "slider", (0.05, 0.5)),
+        ("Vibration", "VIBRATION", "choice", None),
+    ]),
+    ("VIEW", [
+        ("FieldOfView", "FIELD OF VIEW", "slider", (60, 100)),
+        ("HeadBob", "HEAD BOB", "choice", None),
+        ("ShowFps", "FPS COUNTER", "choice", None),
+        ("Graphics", "GRAPHICS", "choice", None),
+        ("FrameCap", "FRAME CAP", "choice", None),
+        ("AimMode", "AIM", "choice", None),
+        ("CrouchMode", "CROUCH", "choice", None),
+        ("SprintMode", "SPRINT", "choice", None),
+    ]),
+]
+MORE_ROWS_PER_COLUMN = 8
+MORE_COLUMN_X = [-300, 310]
+MORE_ROW_TOP, MORE_ROW_PITCH = 150, 54
+LINKS = [
+    ("KeyBindings", "KEYS & BUTTONS"),
+]
+
+
+def setting_slider(p, component, name, pos, size, bounds, whole=False):
+    return {"name": name,
+            "components": [rect(CENTER, pos, size),
+                           {"type": "Slider", "minValue": bounds[0], "maxValue": bounds[1], "value": bounds[0],
+                            "wholeNumbers": whole, "fillRect": "Fill Area/Fill", "handleRect": "Handle Area/Handle",
+                            "onValueChanged": [click(path(p), component)]}],
+            "children": [
+                {"name": "Track", "components": [stretch(), {"type": "Image", "sprite": "Graphics/UI/SliderTrack"}]},
+                {"name": "Fill Area", "components": [stretch()], "children": [
+                    {"name": "Fill", "components": [stretch(), {"type": "Image", "sprite": "Graphics/UI/SliderFill",
+                                                                "raycastTarget": False}]}]},
+                {"name": "Handle Area", "components": [stretch()], "children": [
+                    {"name": "Handle", "components": [{"type": "RectTransform", "anchorMin": [0.5, 0],
+                                                       "anchorMax": [0.5, 1], "sizeDelta": [30, 12]},
+                                                      {"type": "Image", "sprite": "Graphics/UI/SliderHandle"}]}]},
+            ]}
+
+
+def setting_row(p, x, y, row):
+    name, label, kind, bounds = row
+    kids = [text(name + "Label", CENTER, [x - 140, y], [250, 46], label, 24, align="MiddleLeft", bold=True)]
+    if kind == "choice":
+        kids.append(menu_button(p, "MoreSettings", name, CENTER, [x + 150, y], [230, 46], "-", 24))
+    else:
+        kids += [setting_slider(p, "MoreSettings", name, [x + 115, y], [170, 30], bounds, whole=name == "FieldOfView"),
+                 text(name + "Value", CENTER, [x + 250, y], [80, 46], "", 24, align="MiddleRight")]
+    return kids
+
+
+def more_settings():
+    p = "MoreSettings"
+    kids = [title("CONTROLS & VIEW"), back_button(p, "MoreSettings")]
+    for (heading, rows), x in zip(MORE_COLUMNS, MORE_COLUMN_X):
+        assert len(rows) <= MORE_ROWS_PER_COLUMN, heading
+        kids.append(text(heading + "Heading", CENTER, [x, MORE_ROW_TOP + 40], [540, 28], heading, 20, color=ACCENT,
+                         bold=True))
+        for i, row in enumerate(rows):
+            kids += setting_row(p, x, MORE_ROW_TOP - MORE_ROW_PITCH * i, row)
+    width = 290
+    for i, (name, label) in enumerate(LINKS):
+        x = (i - (len(LINKS) - 1) / 2) * (width + 20)
+        kids.append(menu_button(p, "MoreSettings", name, CENTER, [x, -285], [width, 56], label, 24, color=ACCENT))
+    first = MORE_COLUMNS[0][1][0][0]
+    return panel(p, [
+        {"type": "MoreSettings", "gameSettings": path("GameSettings"), "pages": [path(n) for n, _ in LINKS]},
+        focus(first=first, cancel="Back"),
+    ], kids, active=False)
+
+
+# --- key bindings: a page of rows at a time ------------------------------------
+
+BIND_COLUMNS, BIND_ROWS = 2, 7
+
+
+def bind_row(i):
+    """Row i: the action's name and a button showing its keys; choosing the
+    button waits for the new key."""
+    col, row = i // BIND_ROWS, i % BIND_ROWS
+    x, y = -295 + 590 * col, 140 - 54 * row
+    return {"name": "Row%d" % (i + 1), "components": [rect(CENTER, [x, y], [590, 48])], "children": [
+        text("Action", [0, 0.5], [150, 0], [290, 44], "", 20, align="MiddleLeft", bold=True),
+        menu_button("KeyBindings", "KeyBindings", "Bind%d" % (i + 1), [1, 0.5], [-140, 0], [270, 44], "-", 18,
+                    label_color=ACCENT),
+    ]}
+
+
+def key_bindings():
+    p = "KeyBindings"
+    count = BIND_COLUMNS * BIND_ROWS
+    kids = [title("KEYS & BUTTONS"), back_button(p, "KeyBindings"),
+            text("Message", CENTER, [0, 190], [1100, 34], "", 22, color="#D8D0C0FF")]
+    kids += [bind_row(i) for i in range(count)]
+    kids += [
+        menu_button(p, "KeyBindings", "Prev", CENTER, [-380, -262], [90, 60], "<", 36),
+        text("Page", CENTER, [-280, -262], [100, 50], "1/1", 26),
+        menu_button(p, "KeyBindings", "Next", CENTER, [-180, -262], [90, 60], ">", 36),
+        menu_button(p, "KeyBindings", "Reset", CENTER, [250, -262], [380, 60], "RESET TO DEFAULTS", 26),
+        # Covers the rows while a key is awaited, so a click cannot start another.
+        image("Prompt", CENTER, [0, -40], [1200, 560], color="#05080EE8", raycast=True, active=False, children=[
+            text("Text", CENTER, [0, 0], [1100, 140], "", 32, bold=True, color=ACCENT),
+        ]),
+    ]
+    return panel(p, [
+        {"type": "KeyBindings", "moreSettings": path("MoreSettings"),
+         "rows": ["Row%d" % (i + 1) for i in range(count)], "message": "Message", "pageText": "Page",
+         "prompt": "Prompt", "promptText": "Prompt/Text"},
+        focus(first="Row1/Bind1", cancel="Back"),
     ], kids, active=False)
 
 
@@ -399,8 +528,8 @@ def sound_manager():
 def build(root):
     canvas = {"name": "Canvas",
               "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}],
-              "children": [main_menu(), level_selection(), weapon_selection(), game_settings(), game_store(),
-                           game_exit(), loading()]}
+              "children": [main_menu(), level_selection(), weapon_selection(), game_settings(), more_settings(),
+                           key_bindings(), game_store(), game_exit(), loading()]}
     return {"nodes": backdrop(root) + [sound_manager(), canvas,
                                    {"name": "AdsManager", "components": [{"type": "AdsManager", "appKey": "9b2d07ea"}]}]}
 

@@ -7,6 +7,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
+#include "contracts/PrefKeys.h"
 #include "engine/render/Camera.h"
 #include "player/CamAndWeapAnims.h"
 #include "player/Damping.h"
@@ -105,7 +106,8 @@ void Ironsights::Start() {
   aSource_ = node().AddComponent<engine::AudioSource>();
   aSource_->playOnAwake = false;
   aSource_->spatialBlend = 0;
-  if (camera_) camera_->fieldOfView = newFov = nextFov = defaultFov;
+  nextFov = defaultFov;
+  if (camera_) camera_->fieldOfView = newFov = defaultFov * FovScale();
 }
 
 void Ironsights::SetWeapon(WeaponBehavior* weapon) {
@@ -152,9 +154,15 @@ void Ironsights::SmoothPosition(float dt) {
   zPosRec = SmoothDamp(zPosRec, zPosRecNext, recZDamp, 0.25f, dt);
 }
 
+float Ironsights::FovScale() const {
+  // Without the player's choice the designers' views stand as they are.
+  if (!engine::Prefs().HasKey(PrefKeys::FieldOfView.name) || defaultFov <= 0) return 1;
+  return PrefKeys::FieldOfView.Get() / defaultFov;
+}
+
 void Ironsights::SmoothFov(float dt) {
   if (!camera_) return;
-  newFov = SmoothDamp(camera_->fieldOfView, nextFov, dampFOV, FovSmoothSpeed, dt);
+  newFov = SmoothDamp(camera_->fieldOfView, nextFov * FovScale(), dampFOV, FovSmoothSpeed, dt);
   camera_->fieldOfView = newFov;
 }
 
@@ -283,7 +291,8 @@ void Ironsights::AimBranch(float smoothDt) {
   zDampSpeed = 0.15f;
   if (FPSWalker) FPSWalker->zoomSpeed = true;
   if (SmoothMouseLookComponent && !w->zoomIsBlock)
-    SmoothMouseLookComponent->sensitivityAmt = SmoothMouseLookComponent->sensitivity * w->zoomSensitivity;
+    SmoothMouseLookComponent->sensitivityAmt =
+        SmoothMouseLookComponent->sensitivity * w->zoomSensitivity * PrefKeys::AimSensitivity.Get();
   camPositionBobAmt = Towards(camPositionBobAmt, zoomPositionBob, 24 * smoothDt);
   camAngleBobAmt = Towards(camAngleBobAmt, zoomAngleBob, 24 * smoothDt);
   (void)input;

@@ -69,6 +69,9 @@ class Ironsights : public WeaponSights {
   void SetWeapon(WeaponBehavior* weapon);
   bool aiming() const;
   engine::Camera* mainCamera() const { return camera_.get(); }
+  // The player's field of view over the designers' defaultFov: every view
+  // the sights aim for (rest, sprint, each weapon's zoom) is scaled by it.
+  float FovScale() const;
 
  private:
   void FindReferences();

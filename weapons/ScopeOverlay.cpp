@@ -25,7 +25,7 @@ void ScopeOverlay::Update() {
   WeaponBehavior* w = weapons_ ? weapons_->CurrentWeaponBehaviorComponent.get() : nullptr;
   Ironsights* sights = player_ ? player_->node().GetComponent<Ironsights>() : nullptr;
   engine::Camera* cam = sights ? sights->mainCamera() : nullptr;
-  const bool on = w && w->scopeOverlay && player_->zoomed && cam && cam->fieldOfView < w->zoomFOV + fovMargin;
+  const bool on = w && w->scopeOverlay && player_->zoomed && cam && cam->fieldOfView < w->zoomFOV * sights->FovScale() + fovMargin;
   if (on != shown_) Show(on);
   if (on && w) {
     engine::Node* model = w->node().FindChild("Model");

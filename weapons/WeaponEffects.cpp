@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "contracts/Vibration.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
@@ -174,6 +175,8 @@ void WeaponEffects::BulletTracers(const engine::Vec3& direction, const engine::V
 }
 
 void WeaponEffects::ExplosionEffect(const engine::Vec3& position) {
+  // The effects ride with the player, so their distance is the player's.
+  Vibration::Explosion(glm::length(position - node().position()));
   if (!explosion) return;
   if (!explosion->activeSelf()) explosion->SetActive(true);
   explosion->SetPosition(position);

@@ -169,7 +169,7 @@ void FocusNavigator::Update(Scene& scene, const InputSystem& input) {
   }
   Collect(scene);
   EnsureFocus();
-  if (scope_) {
+  if (scope_ && !scope_->suspended) {
     const bool left = input.GetButtonDown("UI Left"), right = input.GetButtonDown("UI Right");
     if (input.GetButtonDown("UI Up")) Move(Direction::Up);
     if (input.GetButtonDown("UI Down")) Move(Direction::Down);

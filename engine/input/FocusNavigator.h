@@ -8,6 +8,7 @@
 //   "UI Submit" (Enter, pad A) clicks the focused button;
 //   "UI Cancel" (Escape, pad B) clicks the scope's cancel button, or closes
 //     a full-screen ad once it offers its close button.
+// A suspended scope keeps its focus and ignores these keys.
 // The focused widget carries a ring: a node with a frame picture moved under
 // it, so it is drawn over the widget and laid out with it.
 #include <vector>

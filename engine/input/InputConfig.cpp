@@ -105,7 +105,9 @@ class LineParser {
     rest_.remove_prefix(1);
     if (Trim(rest_).empty()) return what + " has no bindings";
     std::vector<Binding> bindings;
-    if (std::string error = ParseBindings(rest_, what, bindings); !error.empty()) return error;
+    // "none": deliberately unbound (the player's bindings can leave an action without a key).
+    const bool none = Trim(rest_) == "none";
+    if (std::string error = none ? std::string() : ParseBindings(rest_, what, bindings); !error.empty()) return error;
     for (const Binding& b : bindings) {
       if (b.source == InputSource::MouseAxis) {
         return BindingName(b) + " is a mouse axis and cannot drive " + what;

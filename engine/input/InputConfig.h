@@ -3,6 +3,7 @@
 // bound to them. Text form, one statement per line, '#' starts a comment:
 //
 //   button "Fire" = mouse:left, key:lctrl, pad:rightshoulder
+//   button "Help" = none
 //   axis "Horizontal" positive=key:d,key:right negative=key:a gravity=3 sensitivity=3 snap
 //   axis "Mouse X" source=mouse:x sensitivity=0.1
 //   axis "Xbox R Trigger" source=pad:righttrigger deadzone=0.05

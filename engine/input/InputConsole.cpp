@@ -1,5 +1,7 @@
 // Console commands that drive named inputs, for scripted play and tests.
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "engine/core/Console.h"
 #include "engine/core/Engine.h"
@@ -53,6 +55,36 @@ const bool registered = [] {
     InputSystem* input = TheInput(&error);
     if (!input) return QueryResult::Fail(error);
     return QueryResult::Value(std::to_string(input->GetAxis(a[0])));
+  });
+  // A physical control, as a device would report it (named inputs follow
+  // the bindings): `device hold key:k`, `device release pad:a`.
+  Console::Register("device", 2, 2, "device hold|release key:NAME|mouse:BUTTON|pad:BUTTON", [](const Args& a) {
+    std::string error;
+    InputSystem* input = TheInput(&error);
+    if (!input) return CommandResult::Fail(error);
+    if (a[0] != "hold" && a[0] != "release") return CommandResult::Fail("expected hold or release, got \"" + a[0] + "\"");
+    const std::optional<Binding> b = ParseBinding(a[1], &error);
+    if (!b) return CommandResult::Fail(error);
+    const bool down = a[0] == "hold";
+    switch (b->source) {
+      case InputSource::Key: input->OnKey(int(b->code), down); break;
+      case InputSource::MouseButton: input->OnMouseButton(MouseButton(b->code), down, input->mousePosition()); break;
+      case InputSource::PadButton:
+        if (input->padCount() == 0) input->OnPadConnected(0);
+        input->OnPadButton(0, PadButton(b->code), down);
+        break;
+      default: return CommandResult::Fail(a[1] + " is not a key or a button");
+    }
+    return CommandResult::Ok();
+  });
+  // Pad vibration asked for so far: "COUNT STRENGTH" (the last one's).
+  Console::RegisterQuery("rumble", 0, 0, "rumble (vibrations asked for, and the last one's strength)", [](const Args&) {
+    std::string error;
+    InputSystem* input = TheInput(&error);
+    if (!input) return QueryResult::Fail(error);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%d %.2f", input->rumbleCount(), double(input->lastRumbleStrength()));
+    return QueryResult::Value(buf);
   });
   // Takes effect for what is created from now on (load a scene after it).
   Console::Register("platform", 1, 1, "platform desktop|touch", [](const Args& a) {

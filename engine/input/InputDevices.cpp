@@ -104,4 +104,10 @@ float InputDevices::Value(const Binding& binding) const {
   return 0;
 }
 
+bool InputDevices::PadButtonActive(PadButton button) const {
+  for (const Pad& p : pads_)
+    if (p.buttons[size_t(button)].Active()) return true;
+  return false;
+}
+
 }  // namespace engine

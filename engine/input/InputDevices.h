@@ -45,6 +45,9 @@ class InputDevices {
   bool KeyActive(int key) const;
   bool KeyPressedThisFrame(int key) const;
   bool MouseButtonHeld(MouseButton button) const { return mouseButtons_[size_t(button)].held; }
+  bool MouseButtonActive(MouseButton button) const { return mouseButtons_[size_t(button)].Active(); }
+  // Held, or pressed since the frame began, on any pad.
+  bool PadButtonActive(PadButton button) const;
   Vec2 mousePosition() const { return mousePosition_; }
   Vec2 wheel() const { return wheel_; }  // ticks since the frame events were cleared
   int padCount() const { return int(pads_.size()); }

@@ -1,6 +1,7 @@
 #include "engine/input/InputSystem.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
@@ -94,8 +95,15 @@ struct InputSystem::Impl {
   Vec2 frameWheel{0};
   std::vector<std::string> live;  // names that still report while blocked
   bool Live(const std::string& name) const { return std::find(live.begin(), live.end(), name) != live.end(); }
-  InputConfig config;
+  InputConfig config;  // the base with the overlay laid over it
+  InputConfig base, overlay;
   std::vector<std::string> configErrors;
+  std::optional<Binding> pressed;
+  std::array<bool, size_t(MouseButton::Count)> mouseBefore{};
+  std::array<bool, size_t(PadButton::Count)> padBefore{};
+  RumbleHandler rumble;
+  int rumbleCount = 0;
+  float lastRumble = 0;
   std::vector<ButtonState> buttons;
   std::vector<AxisState> axes;
   NameIndex buttonIndex, axisIndex;
@@ -133,13 +141,38 @@ struct InputSystem::Impl {
     return key.value_or(-1);
   }
   void Build(const InputConfig& newConfig);
+  void Relayer() {
+    std::vector<std::string> errors;
+    InputConfig effective = LayOver(base, overlay, &errors);
+    for (const std::string& e : errors) Log::Warning("Input: " + e);
+    Build(effective);
+  }
+  void FindPressed();
 };
 
+void InputSystem::Impl::FindPressed() {
+  pressed.reset();
+  for (size_t k = 0; k < keyNow.size() && !pressed; ++k)
+    if (keyNow[k] && !keyBefore[k]) pressed = Binding{InputSource::Key, uint16_t(k)};
+  for (size_t b = 0; b < mouseBefore.size(); ++b) {
+    const bool now = devices.MouseButtonActive(MouseButton(b));
+    if (now && !mouseBefore[b] && !pressed) pressed = Binding{InputSource::MouseButton, uint16_t(b)};
+    mouseBefore[b] = now;
+  }
+  for (size_t b = 0; b < padBefore.size(); ++b) {
+    const bool now = devices.PadButtonActive(PadButton(b));
+    if (now && !padBefore[b] && !pressed) pressed = Binding{InputSource::PadButton, uint16_t(b)};
+    padBefore[b] = now;
+  }
+}
+
 void InputSystem::Impl::Build(const InputConfig& newConfig) {
-  // Scripted holds survive a reload, so a console session keeps its state.
-  std::unordered_set<std::string> scripted;
+  // Scripted holds survive a reload, so a console session keeps its state;
+  // so does what is held now: a key held across a rebind is not a new press.
+  std::unordered_set<std::string> scripted, held;
   for (const ButtonState& b : buttons) {
     if (b.scriptedHeld) scripted.insert(b.name);
+    if (b.held) held.insert(b.name);
   }
   config = newConfig;
   buttons.clear();
@@ -155,6 +188,7 @@ void InputSystem::Impl::Build(const InputConfig& newConfig) {
     ButtonState& state = buttons[size_t(it->second)];
     state.bindings.insert(state.bindings.end(), b.bindings.begin(), b.bindings.end());
     state.scriptedHeld = scripted.count(b.name) > 0;
+    state.held = state.wasHeld = held.count(b.name) > 0;
   }
   for (const AxisConfig& a : config.axes) {
     auto [it, added] = axisIndex.emplace(a.name, int(axes.size()));
@@ -175,15 +209,53 @@ InputSystem::~InputSystem() = default;
 
 bool InputSystem::LoadConfig(const std::string& path) {
   InputConfigResult result = LoadInputConfig(path);
-  impl_->Build(result.config);
+  impl_->base = std::move(result.config);
+  impl_->Relayer();
   impl_->configErrors = std::move(result.errors);
   return result.fileRead;
 }
 
 void InputSystem::SetConfig(const InputConfig& config) {
-  impl_->Build(config);
+  impl_->base = config;
+  impl_->Relayer();
   impl_->configErrors.clear();
 }
+
+const InputConfig& InputSystem::baseConfig() const { return impl_->base; }
+const InputConfig& InputSystem::overlay() const { return impl_->overlay; }
+
+void InputSystem::SetOverlay(const InputConfig& overlay) {
+  impl_->overlay = overlay;
+  impl_->Relayer();
+  // Only what really differs is kept, so a saved overlay stays small.
+  impl_->overlay = Difference(impl_->config, impl_->base);
+}
+
+RebindResult InputSystem::Rebind(std::string_view button, const Binding& binding, const std::vector<std::string>& peers) {
+  InputConfig effective = impl_->config;
+  RebindResult r = RebindButton(effective, button, binding, peers);
+  if (!r.changed) return r;
+  impl_->overlay = Difference(effective, impl_->base);
+  impl_->Build(effective);
+  return r;
+}
+
+void InputSystem::ResetBindings() {
+  impl_->overlay = {};
+  impl_->Relayer();
+}
+
+std::optional<Binding> InputSystem::pressedControl() const { return impl_->pressed; }
+
+void InputSystem::Rumble(float strength, float seconds) {
+  ++impl_->rumbleCount;
+  impl_->lastRumble = strength;
+  if (impl_->rumble) impl_->rumble(strength, seconds);
+}
+
+void InputSystem::SetRumbleHandler(RumbleHandler handler) { impl_->rumble = std::move(handler); }
+int InputSystem::rumbleCount() const { return impl_->rumbleCount; }
+float InputSystem::lastRumbleStrength() const { return impl_->lastRumble; }
 
 const InputConfig& InputSystem::config() const { return impl_->config; }
 const std::vector<std::string>& InputSystem::configErrors() const { return impl_->configErrors; }
@@ -213,6 +285,7 @@ void InputSystem::Update(float dt) {
   }
   m.keyBefore.swap(m.keyNow);
   for (size_t k = 0; k < m.keyNow.size(); ++k) m.keyNow[k] = m.devices.KeyActive(int(k));
+  m.FindPressed();
   for (AxisState& axis : m.axes) {
     axis.value = axis.raw = 0;
     for (AxisAlternative& alt : axis.alternatives) {

@@ -12,13 +12,16 @@
 // released on the next. Scripted calls (Hold, Tap, SetAxis) may come at any
 // time and apply from the next Update.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/input/InputCall.h"
+#include "engine/input/InputBindings.h"
 #include "engine/input/InputConfig.h"
 #include "engine/input/InputNames.h"
 
@@ -129,6 +132,30 @@ class InputSystem {
   void SetObserver(InputObserver* observer);
   // Makes the call an observer heard, with the same effect.
   void Apply(const InputCall& call);
+
+  // --- the player's own bindings ---
+  // The configuration loaded from the file stays the base; an overlay
+  // replaces the bindings of the buttons it names (unknown names are
+  // skipped, logged). config() is the base with the overlay laid over it.
+  const InputConfig& baseConfig() const;
+  const InputConfig& overlay() const;
+  void SetOverlay(const InputConfig& overlay);
+  // Binds `binding` to `button` among `peers` (see RebindButton in
+  // InputBindings.h) and keeps the result in the overlay.
+  RebindResult Rebind(std::string_view button, const Binding& binding, const std::vector<std::string>& peers);
+  void ResetBindings();  // back to the base: the overlay is emptied
+  // The first key, mouse button or pad button that went down in the last
+  // Update, blocked or not: what "press the new key" waits for.
+  std::optional<Binding> pressedControl() const;
+
+  // --- vibration ---
+  // Shakes the game pads at `strength` (0..1) for `seconds`. The window's
+  // backend hands it to the pads; headless runs only count it.
+  void Rumble(float strength, float seconds);
+  using RumbleHandler = std::function<void(float strength, float seconds)>;
+  void SetRumbleHandler(RumbleHandler handler);
+  int rumbleCount() const;
+  float lastRumbleStrength() const;
 
  private:
   struct Impl;

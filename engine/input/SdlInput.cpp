@@ -113,6 +113,7 @@ struct SdlInput::Impl {
 SdlInput::SdlInput(InputSystem& input) : impl_(std::make_unique<Impl>(input)) {}
 
 SdlInput::~SdlInput() {
+  if (impl_->started) impl_->input.SetRumbleHandler(nullptr);
   for (auto& [id, pad] : impl_->pads) SDL_GameControllerClose(pad);
   if (impl_->started) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
@@ -124,6 +125,12 @@ bool SdlInput::Start() {
     return false;
   }
   impl_->started = true;
+  // Every open pad shakes; one without a motor says no, which is fine.
+  impl_->input.SetRumbleHandler([this](float strength, float seconds) {
+    const auto level = Uint16(std::clamp(strength, 0.0f, 1.0f) * 0xFFFF);
+    const auto ms = Uint32(std::clamp(seconds, 0.0f, 5.0f) * 1000);
+    for (auto& [id, pad] : impl_->pads) SDL_GameControllerRumble(pad, level, level, ms);
+  });
   for (int i = 0; i < SDL_NumJoysticks(); ++i) {
     if (SDL_IsGameController(i)) impl_->OpenPad(i);
   }

@@ -17,6 +17,9 @@ class FocusScope : public Component {
  public:
   Ref<Node> firstSelected;
   Ref<Node> cancelButton;
+  // While set the panel reads the keys itself (waiting for a key to bind):
+  // the focus stays where it is and no key moves, presses or cancels.
+  bool suspended = false;
 
   void Reflect(FieldVisitor& v) override;
 };
