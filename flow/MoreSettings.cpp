@@ -19,6 +19,7 @@ void MoreSettings::Awake() {
 }
 
 void MoreSettings::OnEnable() { ShowSaved(); }
+void MoreSettings::Update() { ShowSaved(); }
 
 void MoreSettings::ShowSaved() {
   for (const SettingRow& row : SettingRows())

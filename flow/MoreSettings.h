@@ -23,6 +23,8 @@ class MoreSettings : public engine::Component {
   void Reflect(engine::FieldVisitor& v) override;
   void Awake() override;
   void OnEnable() override;
+  // Shown values follow the saved ones (the console may change them too).
+  void Update() override;
   void OnClick(engine::Node* clicked);
   // Every row's widget shows its saved value.
   void ShowSaved();

@@ -96,6 +96,7 @@ void ExplosiveObject::Blast() {
   ++explosions;
   lastVictims_ = 0;
   const engine::Vec3 centre = node().position();
+  WorldBlast::Feel(centre);
   if (WeaponEffectsComponent) WeaponEffectsComponent->ExplosionEffect(centre);
   if (auto* mesh = node().GetComponent<engine::MeshRenderer>()) mesh->SetEnabled(false);
   if (aSource) {

@@ -15,6 +15,7 @@
 #include "player/FPSPlayer.h"
 #include "weapons/PlayerWeapons.h"
 #include "weapons/WeaponEffects.h"
+#include "weapons/WorldBlast.h"
 #include "weapons/ZelObjectPool.h"
 
 LONGSHOT_COMPONENT(Grenade);
@@ -63,6 +64,7 @@ void Grenade::Explode() {
   armed_ = false;
   ++explosions;
   const engine::Vec3 centre = node().position() + engine::Vec3(0, 0.2f, 0);
+  WorldBlast::Feel(centre);
   if (ZelObjectPool::instance) {
     if (!explosionSnd.empty()) ZelObjectPool::instance->PlayClipAt(explosionSnd, centre, 1, 1, 1, 5, 500);
   }

@@ -121,6 +121,7 @@ engine::Sequence MineExplosion::Detonate() {
 void MineExplosion::Blast() {
   ++explosions;
   SetState(State::Exploded);
+  WorldBlast::Feel(node().position());
   if (WeaponEffectsComponent) WeaponEffectsComponent->ExplosionEffect(node().position());
   if (auto* mesh = node().GetComponent<engine::MeshRenderer>()) mesh->SetEnabled(false);
   if (aSource_) {

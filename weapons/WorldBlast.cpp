@@ -3,10 +3,12 @@
 #include <vector>
 
 #include "contracts/DamageHit.h"
+#include "contracts/Vibration.h"
 #include "contracts/PhysicsLayers.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
 #include "player/FPSPlayer.h"
 #include "weapons/FadeOutDecals.h"
 #include "weapons/WeaponEffects.h"
@@ -21,6 +23,11 @@ WeaponEffects* FindPlayerEffects() {
     if (FPSPlayer* player = scene->root(i)->GetComponentInChildren<FPSPlayer>(true))
       return dynamic_cast<WeaponEffects*>(player->WeaponEffectsComponent.get());
   return nullptr;
+}
+
+void Feel(const engine::Vec3& centre) {
+  if (const engine::Camera* view = engine::Camera::Main())
+    Vibration::Explosion(glm::length(centre - view->node().position()));
 }
 
 void Damage(engine::Node& target, int layer, float amount, const engine::Vec3& origin, engine::Node* source) {

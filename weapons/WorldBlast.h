@@ -19,6 +19,9 @@ WeaponEffects* FindPlayerEffects();
 // contract, as an explosion nobody is credited with.
 void Damage(engine::Node& target, int layer, float amount, const engine::Vec3& origin, engine::Node* source);
 
+// The pad shakes for a blast at `centre`, the harder the nearer the view.
+void Feel(const engine::Vec3& centre);
+
 // The marks the pool lent to `obj` go back before `obj` is destroyed.
 void ReleaseStuckMarks(engine::Node& obj);
 

@@ -77,15 +77,18 @@ const bool registered = [] {
     }
     return CommandResult::Ok();
   });
-  // Pad vibration asked for so far: "COUNT STRENGTH" (the last one's).
-  Console::RegisterQuery("rumble", 0, 0, "rumble (vibrations asked for, and the last one's strength)", [](const Args&) {
-    std::string error;
-    InputSystem* input = TheInput(&error);
-    if (!input) return QueryResult::Fail(error);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%d %.2f", input->rumbleCount(), double(input->lastRumbleStrength()));
-    return QueryResult::Value(buf);
-  });
+  // Pad vibrations asked for so far, or the last one's strength (0..1).
+  Console::RegisterQuery("rumble", 0, 1, "rumble [strength] (vibrations asked for, or the last one's strength)",
+                         [](const Args& a) {
+                           std::string error;
+                           InputSystem* input = TheInput(&error);
+                           if (!input) return QueryResult::Fail(error);
+                           if (a.empty()) return QueryResult::Value(std::to_string(input->rumbleCount()));
+                           if (a[0] != "strength") return QueryResult::Fail("expected strength, got \"" + a[0] + "\"");
+                           char buf[16];
+                           std::snprintf(buf, sizeof buf, "%.2f", double(input->lastRumbleStrength()));
+                           return QueryResult::Value(buf);
+                         });
   // Takes effect for what is created from now on (load a scene after it).
   Console::Register("platform", 1, 1, "platform desktop|touch", [](const Args& a) {
     if (a[0] == "touch")
