@@ -1,7 +1,9 @@
 // Whole rendered frames of the mission map at 1280x720 on the software
 // rasteriser, for each graphics preset and a set of fixed views a player
 // meets: the open field, the training yard, inside a house, over the pond,
-// and sixteen soldiers in sight. Each iteration is one game frame, its
+// sixteen soldiers in sight, a firefight with its flashes, tracers and
+// impacts, the main menu over its backdrop, and the scoped rifle's view.
+// Each iteration is one game frame, its
 // draw and the wait for the GPU. The budget is 16.7 ms (60 fps) with two
 // rasteriser threads (LP_NUM_THREADS=2, set here unless the caller chose).
 #include <benchmark/benchmark.h>
@@ -16,6 +18,7 @@
 
 #include "engine/core/Console.h"
 #include "engine/core/Engine.h"
+#include "engine/input/InputSystem.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderQuality.h"
 
@@ -27,6 +30,8 @@ struct View {
   const char* name;
   int level;
   std::vector<std::string> lines;  // console lines that set the view up
+  std::vector<std::string> before = {};  // console lines run before the scene loads (the saved game)
+  int scene = 1;                         // build index: 0 the menu, 1 the mission
 };
 
 const std::vector<View>& Views() {
@@ -45,12 +50,36 @@ const std::vector<View>& Views() {
        {"teleport 50 0 -36", "set \"/Player Root/Camera Rig\" SmoothMouseLook.rotationX 180",
         "set \"/Player Root/Camera Rig\" SmoothMouseLook.rotationY -25"}},
       {"soldiers", 24, {}},
+      // Every soldier of the level hears the shots and comes; the rifle
+      // keeps firing into the yard, so flashes, tracers, marks and shells
+      // are on screen.
+      {"firefight",
+       24,
+       {"set \"/Player Root/Camera Rig\" SmoothMouseLook.rotationY 8", "gunfire", "input hold Fire"},
+       {"pref string Weapon3 Unlocked", "pref int WeaponId 3"}},
+      {"menu", 1, {}, {}, 0},
+      {"scoped",
+       3,
+       {"input tap Zoom", "set \"/Player Root/Camera Rig\" SmoothMouseLook.rotationY 2"},
+       {"pref string Weapon2 Unlocked", "pref int WeaponId 2"}},
   };
   return views;
 }
 
+bool RunLines(benchmark::State& state, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    const auto r = engine::Console::Execute(line, [](const std::string&) {});
+    if (!r.ok) {
+      state.SkipWithError((line + ": " + r.error).c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 void BM_RenderView(benchmark::State& state, const View& view, engine::GraphicsPreset preset) {
-  auto engine = bench::MissionEngine(view.level);
+  engine::InputSystem input;
+  auto engine = bench::MissionEngine(view.level, &input);
   engine::RenderOptions o;
   o.mode = engine::RenderMode::Offscreen;
   o.contentDir = LONGSHOT_CONTENT_DIR;
@@ -62,19 +91,14 @@ void BM_RenderView(benchmark::State& state, const View& view, engine::GraphicsPr
     return;
   }
   engine->SetService<engine::RenderDevice>(device.get());
-  if (!engine->LoadSceneNow(1)) {
-    state.SkipWithError("mission scene failed to load");
+  if (!RunLines(state, view.before)) return;
+  if (!engine->LoadSceneNow(view.scene)) {
+    state.SkipWithError("scene failed to load");
     return;
   }
   // Past the level's fade-in, then onto the view.
   for (int i = 0; i < 150; ++i) engine->Frame(kFrame);
-  for (const std::string& line : view.lines) {
-    const auto r = engine::Console::Execute(line, [](const std::string&) {});
-    if (!r.ok) {
-      state.SkipWithError((line + ": " + r.error).c_str());
-      return;
-    }
-  }
+  if (!RunLines(state, view.lines)) return;
   auto draw = [&] {
     engine->Frame(kFrame);
     device->RenderFrame(engine->activeScene(), 1);

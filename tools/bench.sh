@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DLONGSHOT_TESTS=OFF >/dev/null
-cmake --build build-bench -j"$(nproc)"
+cmake --build build-bench -j"${LONGSHOT_JOBS:-$(nproc)}"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 for b in build-bench/bench/bench_*; do
   echo "== $(basename "$b")"
