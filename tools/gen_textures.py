@@ -21,8 +21,8 @@ import zlib
 SIZE = 128
 
 
-def write_png(path, size, rows):
-    """rows: list of bytearrays of RGB bytes, top to bottom."""
+def write_png(path, size, rows, channels=3):
+    """rows: list of bytearrays of RGB (or RGBA) bytes, top to bottom."""
     raw = bytearray()
     for row in rows:
         raw.append(0)
@@ -33,7 +33,7 @@ def write_png(path, size, rows):
         return c + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
 
     png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0))
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6 if channels == 4 else 2, 0, 0, 0))
     png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
     png += chunk(b"IEND", b"")
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -97,14 +97,17 @@ def smooth(e0, e1, x):
 
 
 def paint(shader):
+    """The picture and its channel count: a shader returns 3 or 4 values."""
     rows = []
+    channels = 3
     for y in range(SIZE):
         row = bytearray()
         for x in range(SIZE):
-            r, g, b = shader((x + 0.5) / SIZE, (y + 0.5) / SIZE)
-            row += bytes(max(0, min(255, int(round(c * 255)))) for c in (r, g, b))
+            px = shader((x + 0.5) / SIZE, (y + 0.5) / SIZE)
+            channels = len(px)
+            row += bytes(max(0, min(255, int(round(c * 255)))) for c in px)
         rows.append(row)
-    return rows
+    return rows, channels
 
 
 def seed_of(name):
@@ -258,7 +261,18 @@ def clouds(name):
     return f
 
 
+def blob(name):
+    # The soft dark patch under a soldier's feet: black, its alpha falling
+    # off from the middle to nothing at the rim.
+    def f(u, v):
+        d = math.hypot(u - 0.5, v - 0.5) * 2.0
+        a = 0.65 * (1.0 - smooth(0.2, 1.0, d))
+        return (0.0, 0.0, 0.0, a)
+    return f
+
+
 TEXTURES = {
+    "Blob": blob,
     "Clouds": clouds,
     "Grass": grass,
     "Dirt": dirt,
@@ -277,7 +291,8 @@ TEXTURES = {
 def main():
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "content")
     for name, make in TEXTURES.items():
-        write_png(os.path.join(content, "pictures", "Textures", name + ".png"), SIZE, paint(make(name)))
+        rows, channels = paint(make(name))
+        write_png(os.path.join(content, "pictures", "Textures", name + ".png"), SIZE, rows, channels)
 
 
 if __name__ == "__main__":
