@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
+#include "tests/support/HumanoidParts.h"
 
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
@@ -14,27 +15,6 @@
 #include "engine/physics/RigidBody.h"
 
 namespace {
-
-struct Part {
-  const char* name;
-  const char* parent;
-  engine::Vec3 head, size, center;
-  float mass;
-};
-
-const Part kParts[] = {
-    {"Hips", nullptr, {0, 0.98f, 0}, {0.34f, 0.24f, 0.22f}, {0, -0.02f, 0}, 8},
-    {"Chest", "Hips", {0, 1.30f, 0}, {0.38f, 0.40f, 0.24f}, {0, 0.04f, 0}, 8},
-    {"Head", "Chest", {0, 1.60f, 0.01f}, {0.2f, 0.25f, 0.22f}, {0, 0.11f, 0.01f}, 4},
-    {"UpperArm.L", "Chest", {-0.21f, 1.45f, 0}, {0.11f, 0.30f, 0.11f}, {-0.01f, -0.15f, 0}, 3},
-    {"LowerArm.L", "UpperArm.L", {-0.23f, 1.16f, 0}, {0.09f, 0.34f, 0.09f}, {0, -0.17f, 0}, 2.5f},
-    {"UpperArm.R", "Chest", {0.21f, 1.45f, 0}, {0.11f, 0.30f, 0.11f}, {0.01f, -0.15f, 0}, 3},
-    {"LowerArm.R", "UpperArm.R", {0.23f, 1.16f, 0}, {0.09f, 0.34f, 0.09f}, {0, -0.17f, 0}, 2.5f},
-    {"UpperLeg.L", "Hips", {-0.10f, 0.94f, 0}, {0.15f, 0.43f, 0.15f}, {0, -0.215f, 0}, 6},
-    {"LowerLeg.L", "UpperLeg.L", {-0.10f, 0.51f, 0.01f}, {0.12f, 0.48f, 0.14f}, {0, -0.23f, 0.02f}, 4},
-    {"UpperLeg.R", "Hips", {0.10f, 0.94f, 0}, {0.15f, 0.43f, 0.15f}, {0, -0.215f, 0}, 6},
-    {"LowerLeg.R", "UpperLeg.R", {0.10f, 0.51f, 0.01f}, {0.12f, 0.48f, 0.14f}, {0, -0.23f, 0.02f}, 4},
-};
 
 struct Field {
   std::unique_ptr<engine::Scene> scene = std::make_unique<engine::Scene>("ragdolls", 1);
@@ -49,21 +29,7 @@ struct Field {
       engine::Node* root = scene->CreateNode("Soldier");
       root->SetPositionAndRotation({float(i % 4) * 2.5f, 0, float(i / 4) * 2.5f},
                                    engine::EulerDegrees({0, float(i) * 37.0f, 0}));
-      std::vector<engine::Node*> made;
-      for (const Part& p : kParts) {
-        engine::Node* parent = root;
-        for (size_t k = 0; k < made.size(); ++k)
-          if (p.parent && made[k]->name() == p.parent) parent = made[k];
-        engine::Node* n = scene->CreateNode(p.name, parent);
-        n->SetPositionAndRotation(root->TransformPoint(p.head), root->rotation());
-        auto* box = n->AddComponent<engine::BoxCollider>();
-        box->size = p.size;
-        box->center = p.center;
-        auto* rb = n->AddComponent<engine::RigidBody>();
-        rb->mass = p.mass;
-        rb->isKinematic = true;
-        made.push_back(n);
-      }
+      testsupport::AddHumanoidParts(*scene, *root, *root, 0);
       ragdolls.push_back(root->AddComponent<engine::Ragdoll>());
     }
     scene->Begin();

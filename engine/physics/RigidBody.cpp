@@ -34,35 +34,23 @@ BodyId RigidBody::Sync() const {
   const BodyId id = primary_->bodyId();
   PhysicsWorld& w = system_->world();
   Applied& a = applied_;
-  if (isKinematic != a.isKinematic) {
-    w.SetKinematic(id, isKinematic);
-    a.isKinematic = isKinematic;
-  }
-  if (mass != a.mass) {
-    w.SetMass(id, mass);
-    a.mass = mass;
-  }
-  if (useGravity != a.useGravity) {
-    w.SetUseGravity(id, useGravity);
-    a.useGravity = useGravity;
-  }
-  if (freezeRotation != a.freezeRotation) {
-    w.SetFreezeRotation(id, freezeRotation);
-    a.freezeRotation = freezeRotation;
-  }
+  // Each field goes to the world only when it differs from what was sent.
+  auto send = [](auto wanted, auto& sent, auto&& apply) {
+    if (wanted == sent) return;
+    apply(wanted);
+    sent = wanted;
+  };
+  send(isKinematic, a.isKinematic, [&](bool v) { w.SetKinematic(id, v); });
+  send(mass, a.mass, [&](float v) { w.SetMass(id, v); });
+  send(useGravity, a.useGravity, [&](bool v) { w.SetUseGravity(id, v); });
+  send(freezeRotation, a.freezeRotation, [&](bool v) { w.SetFreezeRotation(id, v); });
   if (drag != a.drag || angularDrag != a.angularDrag) {
     w.SetDrag(id, drag, angularDrag);
     a.drag = drag;
     a.angularDrag = angularDrag;
   }
-  if (maxAngularVelocity != a.maxAngularVelocity) {
-    w.SetMaxAngularVelocity(id, maxAngularVelocity);
-    a.maxAngularVelocity = maxAngularVelocity;
-  }
-  if (continuousCollision != a.continuousCollision) {
-    w.SetContinuous(id, continuousCollision);
-    a.continuousCollision = continuousCollision;
-  }
+  send(maxAngularVelocity, a.maxAngularVelocity, [&](float v) { w.SetMaxAngularVelocity(id, v); });
+  send(continuousCollision, a.continuousCollision, [&](bool v) { w.SetContinuous(id, v); });
   return id;
 }
 

@@ -3,6 +3,7 @@
 // every joint inside its limits.
 #include <gtest/gtest.h>
 
+#include "tests/support/HumanoidParts.h"
 #include "tests/support/LogCapture.h"
 
 #include "engine/core/Node.h"
@@ -18,30 +19,6 @@ using namespace engine;
 namespace {
 
 constexpr float kStep = 0.02f;
-
-struct PartShape {
-  const char* name;
-  const char* parent;
-  Vec3 head;  // bind position in the body's space
-  Vec3 size;  // box; x == 0: a sphere of radius size.y
-  Vec3 center;
-  float mass;
-};
-
-// The generated soldier's bones (left at -X) with the prefab's shapes.
-const PartShape kParts[] = {
-    {"Hips", nullptr, {0, 0.98f, 0}, {0.34f, 0.24f, 0.22f}, {0, -0.02f, 0}, 8},
-    {"Chest", "Hips", {0, 1.30f, 0}, {0.38f, 0.40f, 0.24f}, {0, 0.04f, 0}, 8},
-    {"Head", "Chest", {0, 1.60f, 0.01f}, {0.2f, 0.25f, 0.22f}, {0, 0.11f, 0.01f}, 4},
-    {"UpperArm.L", "Chest", {-0.21f, 1.45f, 0}, {0.11f, 0.30f, 0.11f}, {-0.01f, -0.15f, 0}, 3},
-    {"LowerArm.L", "UpperArm.L", {-0.23f, 1.16f, 0}, {0.09f, 0.34f, 0.09f}, {0, -0.17f, 0}, 2.5f},
-    {"UpperArm.R", "Chest", {0.21f, 1.45f, 0}, {0.11f, 0.30f, 0.11f}, {0.01f, -0.15f, 0}, 3},
-    {"LowerArm.R", "UpperArm.R", {0.23f, 1.16f, 0}, {0.09f, 0.34f, 0.09f}, {0, -0.17f, 0}, 2.5f},
-    {"UpperLeg.L", "Hips", {-0.10f, 0.94f, 0}, {0.15f, 0.43f, 0.15f}, {0, -0.215f, 0}, 6},
-    {"LowerLeg.L", "UpperLeg.L", {-0.10f, 0.51f, 0.01f}, {0.12f, 0.48f, 0.14f}, {0, -0.23f, 0.02f}, 4},
-    {"UpperLeg.R", "Hips", {0.10f, 0.94f, 0}, {0.15f, 0.43f, 0.15f}, {0, -0.215f, 0}, 6},
-    {"LowerLeg.R", "UpperLeg.R", {0.10f, 0.51f, 0.01f}, {0.12f, 0.48f, 0.14f}, {0, -0.23f, 0.02f}, 4},
-};
 
 struct World {
   Scene scene{"ragdoll-test", 0};
@@ -71,34 +48,8 @@ struct World {
     walker->size = Vec3(0.6f, 1.8f, 0.6f);
     walker->center = Vec3(0, 0.9f, 0);
     Node* skeleton = scene.CreateNode("Skeleton", root);
-    for (const PartShape& p : kParts) {
-      Node* parent = FindDeep(skeleton, p.parent);
-      Node* n = scene.CreateNode(p.name, parent);
-      n->layer = 13;
-      n->SetPosition(root->TransformPoint(p.head));
-      n->SetRotation(root->rotation());
-      if (p.size.x == 0) {
-        auto* s = n->AddComponent<SphereCollider>();
-        s->radius = p.size.y;
-        s->center = p.center;
-      } else {
-        auto* b = n->AddComponent<BoxCollider>();
-        b->size = p.size;
-        b->center = p.center;
-      }
-      auto* rb = n->AddComponent<RigidBody>();
-      rb->mass = p.mass;
-      rb->isKinematic = true;
-    }
+    testsupport::AddHumanoidParts(scene, *root, *skeleton, 13);
     return root->AddComponent<Ragdoll>();
-  }
-  static Node* FindDeep(Node* root, const char* name) {
-    if (!name) return root;
-    for (int i = 0; i < root->childCount(); ++i) {
-      if (root->child(i)->name() == name) return root->child(i);
-      if (Node* n = FindDeep(root->child(i), name)) return n;
-    }
-    return nullptr;
   }
   // One frame per physics step, so components start and update as in play.
   void Step(float seconds) {
