@@ -175,6 +175,7 @@ void PlayerWeapons::Update() {
 
 void PlayerWeapons::HandleInput() {
   HandleGrenadeSelect();
+  HandleOffhandThrow();
   if (sprintSwitching) return;
   const InputControl* input = InputComponent.get();
   FPSPlayer* player = FPSPlayerComponent.get();
@@ -208,6 +209,23 @@ void PlayerWeapons::HandleGrenadeSelect() {
   grenDisplayTime = float(engine::Time().time);
   StartSequence(SelectWeapon(grenadeWeapon, true, false));
   StartSequence(DisplayGrenadeSwitch());
+}
+
+// The throw button takes the grenade out over whatever is in hand, throws
+// it (the grenade weapon runs the pull and release) and goes back to the
+// weapon before: the grenade's own release sets grenadeThrownState.
+void PlayerWeapons::HandleOffhandThrow() {
+  const InputControl* input = InputComponent.get();
+  WeaponBehavior* grenade = GrenadeWeaponBehaviorComponent.get();
+  if (!input || !input->grenadeHold || !grenade || grenade->ammo <= 0) return;
+  if (currentWeapon == grenadeWeapon || displayingGrenade || pullGrenadeState) return;
+  if (WeaponBehavior* current = CurrentWeaponBehaviorComponent.get()) current->CancelWeaponPull(false);
+  offhandThrowActive = true;
+  prevWepToGrenIndex = currentWeapon;
+  // The selection checks pullGrenadeState as it starts, so it is set after.
+  StartSequence(SelectWeapon(grenadeWeapon, true, false));
+  pullGrenadeState = true;
+  grenadeThrownState = false;
 }
 
 bool PlayerWeapons::Candidate(int i, bool skipBackup) const {

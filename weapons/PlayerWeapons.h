@@ -86,6 +86,7 @@ class PlayerWeapons : public WeaponInventory {
   bool InputGateOpen() const;
   void HandleInput();
   void HandleGrenadeSelect();
+  void HandleOffhandThrow();
   void HandleCycling();
   void HandleNumberKeys();
   void Bookkeeping();

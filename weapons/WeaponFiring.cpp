@@ -169,7 +169,12 @@ void WeaponBehavior::UpdateFireMode() {
 void WeaponBehavior::UpdateReleaseWeapon(float now) {
   if (!fireOnRelease || !input_) return;
   if (ammo <= 0 || meleeActive || (walker_ && walker_->hideWeapon)) return;
-  const bool hold = input_->fireHold || (weapons_ && weapons_->offhandThrowActive);
+  // An off-hand throw pulls once by itself (a tap of the throw button is
+  // a whole throw) and then only while the button is held: treating the
+  // whole throw as held would start a new pull the moment the release time
+  // is over, and the grenade would never leave the hand.
+  const bool offhand = weapons_ && weapons_->offhandThrowActive;
+  const bool hold = input_->fireHold || (offhand && (input_->grenadeHold || !releaseAnimState));
   if (hold && now > shootStartTime + fireRate && now > releaseTimer + releaseTime) {
     fireHoldTimer = std::min(maxHoldTime, fireHoldTimer + engine::Time().deltaTime);
     fireHoldMult = fireHoldTimer / maxHoldTime;
@@ -180,7 +185,11 @@ void WeaponBehavior::UpdateReleaseWeapon(float now) {
       fireOnReleaseState = true;
     }
   }
-  if (!input_->fireHold && fireOnReleaseState && now > pullTimer + pullTime && now > startTime + readyTimeAmt) {
+  // Letting go of the throw button ends the pull; the grenade leaves once
+  // the pull is complete.
+  if (offhand && !input_->grenadeHold) weapons_->pullGrenadeState = false;
+  const bool released = !input_->fireHold && !(offhand && input_->grenadeHold);
+  if (released && fireOnReleaseState && now > pullTimer + pullTime && now > startTime + readyTimeAmt) {
     releaseTimer = now;
     fireOnReleaseState = false;
   }
