@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
@@ -60,21 +61,31 @@ TouchLayout::Result TouchLayout::Compute(Vec2 screen, const std::vector<UIRect>&
   r.stickRadius = std::round(std::clamp(H * stickShare, minButtonPixels * 0.9f, maxButtonPixels * 0.9f));
 
   std::vector<UIRect> taken = avoid;
-  // A footprint is the button and its label strip.
-  auto place = [&](const std::string& name, float x, float y, float side) {
-    UIRect f{x, y, side, side + labelH};
-    PushUp(f, taken, gap);
+  // A footprint is the button and its label strip. Each button has places
+  // to try in turn: the first where pushing it up clear of what is taken
+  // keeps it on the screen wins (a small screen with a big HUD has no room
+  // for the whole row above the fire button).
+  auto place = [&](const std::string& name, std::initializer_list<Vec2> tries, float side) {
+    UIRect f{};
+    for (Vec2 at : tries) {
+      f = {at.x, at.y, side, side + labelH};
+      PushUp(f, taken, gap);
+      if (f.y >= 0 && f.x >= 0) break;
+    }
     taken.push_back(f);
     r.buttons.push_back({name, {f.x, f.y, side, side}, {f.x, f.y + side, side, labelH}});
     return f;
   };
 
-  // Right: fire in the corner, a row of jump, zoom and swap above it.
-  const UIRect fireAt = place("Fire", W - gap - fire, H - gap - fire - labelH, fire);
+  // Right: fire in the corner, a row of jump, zoom and swap above it, or
+  // beside the fire button where the row has no room.
+  const UIRect fireAt = place("Fire", {{W - gap - fire, H - gap - fire - labelH}}, fire);
   const float rowY = fireAt.y - gap - s - labelH;
-  const UIRect jump = place("Jump", fireAt.x + (fire - s) * 0.5f, rowY, s);
-  const UIRect zoom = place("Zoom", jump.x - gap - s, jump.y, s);
-  place("Weapon", zoom.x - gap - s, zoom.y, s);
+  const float besideY = fireAt.y + fireAt.height - s - labelH;
+  const float beside1 = fireAt.x - gap - s, beside2 = beside1 - gap - s;
+  const UIRect jump = place("Jump", {{fireAt.x + (fire - s) * 0.5f, rowY}}, s);
+  const UIRect zoom = place("Zoom", {{jump.x - gap - s, jump.y}, {beside1, besideY}, {beside2, besideY}}, s);
+  place("Weapon", {{zoom.x - gap - s, zoom.y}, {beside1, besideY}, {beside2, besideY}}, s);
 
   // Left: the joystick's ring, sprint and crouch beside it.
   const float d = r.stickRadius * 2;
@@ -82,8 +93,8 @@ TouchLayout::Result TouchLayout::Compute(Vec2 screen, const std::vector<UIRect>&
   PushUp(ring, taken, gap);
   taken.push_back(ring);
   r.stickCentre = ring.Center();
-  const UIRect sprint = place("Sprint", ring.x + d + gap, ring.y + d - s - labelH, s);
-  place("Crouch", sprint.x, sprint.y - gap - s - labelH, s);
+  const UIRect sprint = place("Sprint", {{ring.x + d + gap, ring.y + d - s - labelH}}, s);
+  place("Crouch", {{sprint.x, sprint.y - gap - s - labelH}, {sprint.x + gap + s, sprint.y}}, s);
   return r;
 }
 
@@ -131,7 +142,9 @@ std::vector<NamedRect> TouchLayout::CollectReadOuts(Vec2 screen) const {
     engine::Node* n = parent->child(i);
     auto* rt = n->GetComponent<engine::RectTransform>();
     if (n == &node() || !n->activeSelf() || !rt || !(rt->anchorMin == rt->anchorMax)) continue;
-    out.push_back({n->name(), engine::RectTransform::Place(*rt, whole, scale, {1, 1})});
+    // A read-out may be scaled up (the HUD scale option).
+    const engine::Vec3 k = n->localScale();
+    out.push_back({n->name(), engine::RectTransform::Place(*rt, whole, scale, {k.x, k.y})});
   }
   return out;
 }

@@ -7,7 +7,8 @@
 // button), pushed up above any read-out they would cover. The joystick's
 // idle ring goes bottom left with the sprint and crouch buttons beside it;
 // fire takes the bottom-right corner with jump, zoom and weapon swap in a
-// row above it, clear of the weapon held low on the right. Labels never
+// row above it, clear of the weapon held low on the right (a button the row
+// has no room for goes beside the fire button instead). Labels never
 // drop below a readable size.
 //
 // That is the default. A layout the player arranged (TouchLayoutEditor) is

@@ -249,6 +249,18 @@ def rate_panel():
                        colour="#000000A0", active=False)
 
 
+def captions():
+    """Captions of the sounds that matter, under the countdown. The area is
+    kept clear of the touch controls whether captions are on or not, and is
+    big enough for three lines at the largest HUD scale, so only its text
+    grows with the scale; it sits a little left of the middle, where a small
+    phone has room between the crouch button and the weapon swap; the captions component runs only while the player
+    has them on."""
+    node = text_node("Captions", [0.5, 1], [-20, -215], [360, 120], "", 22, align="UpperCenter")
+    node["components"].append({"type": "SoundCaptions", "enabled": False})
+    return node
+
+
 def hud():
     top_left, top, top_right = [0, 1], [0.5, 1], [1, 1]
     bottom_left, bottom_right = [0, 0], [1, 0]
@@ -261,6 +273,7 @@ def hud():
         text_node("Level", top_right, [-140, -40], [220, 48], "Level 1", 32),
         text_node("Bullets", bottom_right, [-140, 60], [220, 48], "0/0", 36),
         text_node("Reward", [0.5, 0.5], [0, 0], [400, 60], "+ TARGET DOWN", 40, active=False),
+        captions(),
         {
             "name": "Controls",
             # Keyboard, mouse and pads need no on-screen buttons. TouchLayout
@@ -302,6 +315,15 @@ def hud():
             # P, Escape and the pad's Start open the same pause panel.
             {"type": "PauseControl", "pausePanel": "GamePause"},
             {"type": "TouchLayoutEditor", "layout": "Controls"},
+            {
+                "type": "AccessibilityHud",
+                "captions": "Captions",
+                "healthImage": "HealthImage",
+                "fpsPlayer": "/Player Root/Player",
+                "readOuts": ["Time", "Health", "HealthImage", "Targets", "Level", "Bullets", "Reward",
+                             "/Player Root/Player HUD/Crosshair", "/Player Root/Player HUD/Hitmarker"],
+                "growingText": ["Captions"],
+            },
         ],
         "children": children,
     }

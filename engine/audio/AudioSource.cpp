@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioServices.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/SoundCues.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -81,20 +82,34 @@ bool AudioSource::CanPlay() {
   return false;
 }
 
+void AudioSource::Report(std::string_view clipName) const {
+  if (!clipName.empty()) ReportSoundCue({clipName, node().position(), spatialBlend});
+}
+
 void AudioSource::Play() {
-  if (CanPlay()) player_->Play();
+  if (!CanPlay()) return;
+  player_->Play();
+  Report(clip);
 }
 void AudioSource::PlayDelayed(float delaySeconds) {
-  if (CanPlay()) player_->PlayDelayed(delaySeconds);
+  if (!CanPlay()) return;
+  player_->PlayDelayed(delaySeconds);
+  Report(clip);
 }
 void AudioSource::PlayScheduled(double audioTime) {
-  if (CanPlay()) player_->PlayScheduled(audioTime);
+  if (!CanPlay()) return;
+  player_->PlayScheduled(audioTime);
+  Report(clip);
 }
 void AudioSource::PlayOneShot(std::string_view clipName, float volumeScale) {
-  if (CanPlay()) player_->PlayOneShot(TheClipLibrary().Get(clipName), volumeScale);
+  if (!CanPlay()) return;
+  player_->PlayOneShot(TheClipLibrary().Get(clipName), volumeScale);
+  Report(clipName);
 }
 void AudioSource::PlayOneShot(const AudioClipPtr& oneShot, float volumeScale) {
-  if (CanPlay()) player_->PlayOneShot(oneShot, volumeScale);
+  if (!CanPlay()) return;
+  player_->PlayOneShot(oneShot, volumeScale);
+  if (oneShot) Report(oneShot->name());
 }
 void AudioSource::Stop() {
   if (player_) player_->Stop();

@@ -8,6 +8,7 @@
 // A source with playOnAwake set starts its clip each time it is enabled (so
 // also when its scene loads); disabling the component or deactivating its
 // node stops it. Play calls on a disabled source are refused with a warning.
+// Every play that starts a sound is reported as a cue (SoundCues.h).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -67,6 +68,8 @@ class AudioSource : public Component {
   void SyncClip();
 
   bool CanPlay();
+  // Tells the sound's listeners (captions) that `clipName` started here.
+  void Report(std::string_view clipName) const;
 
   std::unique_ptr<AudioPlayer> player_;
   AudioSystem* system_ = nullptr;

@@ -256,10 +256,10 @@ TEST_F(EditedLayout, TheEditorSnapsARefusedDropBack) {
   EXPECT_EQ(layout->arrangement().Find("Weapon")->rect, before);
   // A good drag lands; a resize is held within finger limits.
   ASSERT_TRUE(editor->Grab("Weapon", before.Center(), false));
-  editor->DragCentreTo({before.Center().x - 130, before.Center().y});
+  editor->DragCentreTo({before.Center().x, before.Center().y + 30});
   EXPECT_EQ(editor->heldConflict(), "");
   EXPECT_EQ(editor->Drop(), "");
-  EXPECT_EQ(layout->arrangement().Find("Weapon")->rect.x, before.x - 130);
+  EXPECT_EQ(layout->arrangement().Find("Weapon")->rect.y, before.y + 30);
   const UIRect moved = layout->arrangement().Find("Weapon")->rect;
   ASSERT_TRUE(editor->Grab("Weapon", TouchLayoutEditor::HandleOf(moved).Center(), true));
   editor->DragCentreTo(TouchLayoutEditor::HandleOf(moved).Center() - engine::Vec2(500));

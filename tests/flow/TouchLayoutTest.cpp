@@ -13,6 +13,7 @@
 #include "engine/input/TouchControls.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/UILayout.h"
+#include "flow/AccessOptions.h"
 
 namespace {
 
@@ -39,9 +40,19 @@ class TouchLayoutAtSizes : public ::testing::TestWithParam<Size> {
     engine::SetPlatform(engine::Platform::EditorWindows);
     engine::SetScreenSize({1280, 720});
   }
+  void CheckLayout(float hudScale);
 };
 
+// At each HUD scale the player may choose, the read-outs grow and the
+// controls make room.
 TEST_P(TouchLayoutAtSizes, ControlsKeepClearOfTheReadOutsAndEachOther) {
+  for (float hudScale : {1.0f, 0.75f, 1.5f}) {
+    SCOPED_TRACE("HUD scale " + std::to_string(hudScale));
+    CheckLayout(hudScale);
+  }
+}
+
+void TouchLayoutAtSizes::CheckLayout(float hudScale) {
   const Size size = GetParam();
   const engine::Vec2 screen{size.w, size.h};
   engine::SetScreenSize(screen);
@@ -49,6 +60,7 @@ TEST_P(TouchLayoutAtSizes, ControlsKeepClearOfTheReadOutsAndEachOther) {
   engine::InputSystem input;
   input.SetScreenSize(screen);
   world.engine->SetService<engine::InputSystem>(&input);
+  AccessOptions::SetHudScale(hudScale);
   ASSERT_TRUE(world.Load(1));
   world.Frames(2);
   input.Update(0);
@@ -62,9 +74,12 @@ TEST_P(TouchLayoutAtSizes, ControlsKeepClearOfTheReadOutsAndEachOther) {
     if (e.text) textPixels[e.node->Path()] = float(e.text->fontSize) * e.unitScale;
   }
   std::vector<std::pair<std::string, UIRect>> readOuts, controls;
-  for (const char* r : {"Time", "Health", "HealthImage", "Targets", "Level", "Bullets", "Pause"}) {
+  for (const char* r : {"Time", "Health", "HealthImage", "Targets", "Level", "Bullets", "Pause", "Captions"}) {
     ASSERT_TRUE(rects.count(std::string("/HUD/") + r)) << r;
     readOuts.push_back({r, rects["/HUD/" + std::string(r)]});
+    const UIRect ro = readOuts.back().second;
+    EXPECT_TRUE(ro.x >= 0 && ro.y >= 0 && ro.x + ro.width <= size.w && ro.y + ro.height <= size.h)
+        << r << " " << Str(ro) << " lies on the screen";
   }
   for (const char* c : {"Fire", "Zoom", "Weapon", "Jump", "Crouch", "Sprint"}) {
     const std::string path = std::string("/HUD/Controls/") + c;
