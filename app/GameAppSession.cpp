@@ -120,6 +120,9 @@ void GameApp::PlayEvent(const engine::SessionEvent& e) {
   const std::string at = "replay: frame " + std::to_string(platform_->player->frame()) + ": ";
   switch (e.kind) {
     case K::Console: {
+      // The bot stays off in a replay: its input calls are in the recording.
+      const std::vector<std::string> words = engine::Console::Split(e.text);
+      if (!words.empty() && (words[0] == "autoplay" || words[0] == "playout")) return;
       const engine::CommandResult r = engine::Console::Execute(e.text, [](const std::string&) {});
       if (!r.ok) engine::Log::Warning(at + "console line \"" + e.text + "\" failed: " + r.error);
       return;
@@ -181,6 +184,7 @@ int GameApp::RunReplay() {
     device->Present();
   };
 
+  engine_->onPhase = [&player](engine::FramePhase p) { player.PlayPhase(p); };
   player.PlayPrologue();
   uint64_t divergedAt = 0;
   bool stopped = false;
@@ -200,6 +204,7 @@ int GameApp::RunReplay() {
   }
   engine_->beforeFrame = nullptr;
   engine_->afterFrame = nullptr;
+  engine_->onPhase = nullptr;
 
   const engine::WorldHash hash = engine::HashWorld(*engine_);
   std::cout << hash.Line() << std::endl;

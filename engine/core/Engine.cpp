@@ -108,7 +108,9 @@ void Engine::Frame(float realDelta) {
   c.smoothDeltaTime += (clamped - c.smoothDeltaTime) * 0.2f;
   ++c.frameCount;
 
+  EnterPhase(FramePhase::Input);
   if (beforeFrame) beforeFrame();
+  EnterPhase(FramePhase::Queue);
   mainThread_->Drain();
 
   if (Scene* s = scene_.get()) {
@@ -116,6 +118,7 @@ void Engine::Frame(float realDelta) {
     fixedAccumulator_ += dt;
     const float step = c.fixedDeltaTime;
     int steps = 0;
+    EnterPhase(FramePhase::FixedUpdate);
     if (step > 0) {
       while (fixedAccumulator_ + 1e-7 >= step && steps < kMaxFixedStepsPerFrame) {
         c.inFixedStep = true;
@@ -132,16 +135,24 @@ void Engine::Frame(float realDelta) {
       fixedAccumulator_ = 0;
     }
     c.deltaTime = dt;
+    EnterPhase(FramePhase::Update);
     s->Update();
+    EnterPhase(FramePhase::Sequences);
     s->RunSequences(c);
+    EnterPhase(FramePhase::AfterUpdate);
     for (auto* sys : s->systems()) sys->AfterUpdate(dt);
+    EnterPhase(FramePhase::LateUpdate);
     s->LateUpdate();
+    EnterPhase(FramePhase::AfterLateUpdate);
     for (auto* sys : s->systems()) sys->AfterLateUpdate(dt);
   }
+  EnterPhase(FramePhase::Render);
   if (afterFrame) afterFrame(fixedAlpha());
+  EnterPhase(FramePhase::EndOfFrame);
   if (scene_) scene_->EndOfFrame();
   inFrame_ = false;
   ApplyPendingLoad();
+  phase_ = FramePhase::BetweenFrames;
 }
 
 void Engine::SetApplicationPaused(bool paused) {

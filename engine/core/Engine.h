@@ -21,6 +21,23 @@ namespace engine {
 class Random;
 class MainThreadQueue;
 
+// The steps of one frame, in order. A session recording notes in which one
+// an outside call came (the autoplay bot plays after Update), so that its
+// replay makes the call at the same point.
+enum class FramePhase : uint8_t {
+  BetweenFrames,
+  Input,  // the app's beforeFrame: devices, console, panels' focus
+  Queue,  // what other threads handed to the main loop
+  FixedUpdate,
+  Update,
+  Sequences,
+  AfterUpdate,
+  LateUpdate,
+  AfterLateUpdate,
+  Render,  // the app's afterFrame
+  EndOfFrame,
+};
+
 class Engine {
  public:
   struct Options {
@@ -67,6 +84,8 @@ class Engine {
   // Hooks the app adds around the simulation (input before, render after).
   std::function<void()> beforeFrame;
   std::function<void(float alpha)> afterFrame;  // alpha: interpolation between physics states
+  FramePhase phase() const { return phase_; }
+  std::function<void(FramePhase)> onPhase;  // told as each phase of a frame begins
   float fixedAlpha() const;
 
   // The application went to the background (minimised, lost focus) or came
@@ -91,6 +110,10 @@ class Engine {
 
  private:
   void ApplyPendingLoad();
+  void EnterPhase(FramePhase phase) {
+    phase_ = phase;
+    if (onPhase) onPhase(phase);
+  }
 
   static Engine* current_;
   Options options_;
@@ -101,6 +124,7 @@ class Engine {
   std::unique_ptr<Scene> scene_;
   int pendingLoad_ = -1;
   bool inFrame_ = false;
+  FramePhase phase_ = FramePhase::BetweenFrames;
   bool quitRequested_ = false;
   bool appPaused_ = false;
   float scaleBeforeAppPause_ = 1;

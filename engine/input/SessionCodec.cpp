@@ -152,6 +152,7 @@ void SessionEncoder::Event(const SessionEvent& e, float frameDt) {
       return Byte(SessionOp::kAdsTick), Float(e.value);
     case E::Navigate: return Byte(SessionOp::kNavigate);
     case E::HookEnd: return Byte(SessionOp::kHookEnd);
+    case E::Phase: return Byte(SessionOp::kPhase), Byte(uint8_t(e.number));
   }
 }
 
@@ -283,6 +284,8 @@ std::optional<SessionEvent> SessionDecoder::Event(uint8_t op, float frameDt) {
     e.kind = E::Navigate;
   } else if (op == SessionOp::kHookEnd) {
     e.kind = E::HookEnd;
+  } else if (op == SessionOp::kPhase) {
+    e.kind = E::Phase, e.number = Byte();
   } else {
     Fail("unknown record type " + std::to_string(op));
   }

@@ -21,6 +21,7 @@ inline constexpr uint8_t kConsole = 0x40, kAppPause = 0x41, kLoadScene = 0x42, k
                          kAdsTick = 0x45, kNavigate = 0x46, kHookEnd = 0x47,
                          kUpdateFrameDt = 0x48,   // Update with the frame's own real step
                          kAdsTickFrameDt = 0x49,  // AdsTick with the frame's own real step
+                         kPhase = 0x4a,
                          kFrame = 0x60, kRepeat = 0x61, kEnd = 0x7f;
 }  // namespace SessionOp
 

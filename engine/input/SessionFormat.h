@@ -5,7 +5,8 @@
 // and game time step and what happened in it, in order. The events of one
 // frame up to `HookEnd` happened in the loop's input step (between the
 // frame's start and the simulation); the rest after it, up to the next
-// frame. Frames the same as the one before are stored as a repeat count.
+// frame, each run of them marked with the phase of the frame it came in.
+// Frames the same as the one before are stored as a repeat count.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,6 +33,7 @@ struct SessionEvent {
     AdsTick,    // value: seconds the ad network's clock moved
     Navigate,   // the panels' keyboard and pad focus took its step
     HookEnd,    // the loop's input step ended; the simulation runs next
+    Phase,      // number: the FramePhase the events after it came in
   };
   Kind kind = Kind::Input;
   InputCall input;

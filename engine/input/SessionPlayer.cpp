@@ -29,7 +29,8 @@ void SessionPlayer::Play(const SessionEvent& e) {
     case K::Screen:
       SetScreenSize(e.size);
       break;
-    case K::HookEnd: return;
+    case K::HookEnd:
+    case K::Phase: return;
     default: break;
   }
   if (onEvent) onEvent(e);
@@ -65,6 +66,20 @@ void SessionPlayer::PlayInputStep() {
     const SessionEvent& e = events[next_++];
     if (e.kind == SessionEvent::Kind::HookEnd) return;
     Play(e);
+  }
+}
+
+void SessionPlayer::PlayPhase(FramePhase phase) {
+  if (phase <= FramePhase::Input) return;  // PlayInputStep's
+  const auto& events = Events();
+  while (next_ < events.size()) {
+    const SessionEvent& e = events[next_];
+    // Between frames comes after every phase: PlayRest's.
+    const bool later = e.number == int(FramePhase::BetweenFrames) || e.number > int(phase);
+    if (e.kind == SessionEvent::Kind::Phase && later) return;
+    if (e.kind == SessionEvent::Kind::HookEnd) return;  // the input step has not run
+    Play(e);
+    ++next_;
   }
 }
 

@@ -6,14 +6,18 @@
 // which drives the frames with the recorded steps:
 //
 //   player.PlayPrologue();
+//   engine.onPhase = [&](FramePhase p) { player.PlayPhase(p); };
 //   while (player.NextFrame()) {
 //     // in the frame's input step: player.PlayInputStep();
 //     engine.Frame(player.realDt());
 //     player.PlayRest();
 //   }
+// An event recorded during the simulation (the autoplay bot's, after
+// Update) plays as the frame enters the phase it came in.
 #include <cstdint>
 #include <functional>
 
+#include "engine/core/Engine.h"
 #include "engine/input/SessionFormat.h"
 
 namespace engine {
@@ -34,6 +38,8 @@ class SessionPlayer {
   float realDt() const;
   float gameDt() const;
   void PlayInputStep();
+  // The events recorded in this phase of the frame or an earlier one.
+  void PlayPhase(FramePhase phase);
   void PlayRest();
 
  private:

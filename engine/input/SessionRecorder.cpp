@@ -1,5 +1,6 @@
 #include "engine/input/SessionRecorder.h"
 
+#include "engine/core/Engine.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/Screen.h"
 
@@ -52,18 +53,33 @@ void SessionRecorder::Add(const SessionEvent& e) {
     s.size = screen;
     writer_.Add(s);
   }
+  if (afterInputStep_) {
+    const Engine* engine = Engine::Current();
+    const int phase = int(engine ? engine->phase() : FramePhase::BetweenFrames);
+    if (phase != phase_) {
+      phase_ = phase;
+      SessionEvent p;
+      p.kind = SessionEvent::Kind::Phase;
+      p.number = phase;
+      writer_.Add(p);
+    }
+  }
   writer_.Add(e);
 }
 
 void SessionRecorder::FrameBegins(float realDt, float gameDt) {
   if (!listening_) return;
   writer_.BeginFrame(realDt, gameDt);
+  afterInputStep_ = false;
 }
 
 void SessionRecorder::InputStepEnds() {
   SessionEvent e;
   e.kind = SessionEvent::Kind::HookEnd;
-  if (listening_) Add(e);
+  if (!listening_) return;
+  Add(e);
+  afterInputStep_ = true;
+  phase_ = int(FramePhase::Input);
 }
 
 void SessionRecorder::LoadScene(int buildIndex) {

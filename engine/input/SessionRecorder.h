@@ -54,6 +54,9 @@ class SessionRecorder final : public InputObserver, public Console::LineObserver
 
   InputSystem& input_;
   SessionWriter writer_;
+  // After the frame's input step, events carry the phase they came in.
+  bool afterInputStep_ = false;
+  int phase_ = 0;
   bool listening_ = false;
   int lineDepth_ = 0;
   // What the platform and the screen were as last recorded; a change is

@@ -16,6 +16,7 @@
 #include "engine/core/Console.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
+#include "engine/core/Scene.h"
 #include "engine/core/WorldHash.h"
 #include "engine/input/Input.h"
 #include "engine/input/SessionPlayer.h"
@@ -367,6 +368,79 @@ TEST(SessionRecording, ConsoleLinesAreKeptAsLinesAndReplayToTheSameInput) {
     player.PlayRest();
   }
   EXPECT_EQ(i, seen.size());
+}
+
+// --- calls made during the simulation ---
+
+// Reads the axis after the bot-like driver below has moved it, in the same frame.
+class AxisReader : public Component {
+  LONGSHOT_COMPONENT_TYPE(AxisReader)
+ public:
+  InputSystem* input = nullptr;
+  std::vector<float> seen;
+  void LateUpdate() override { seen.push_back(input->GetAxis("Horizontal")); }
+};
+
+// Drives the input after Update, as the autoplay bot does.
+class MidFrameDriver : public SceneSystem {
+ public:
+  explicit MidFrameDriver(InputSystem& in) : input(in) {}
+  void AfterUpdate(float) override {
+    ++frame;
+    if (frame == 2) input.SetAxis("Horizontal", 0.5f);
+    if (frame == 4) input.SetAxis("Horizontal", -1);
+    if (frame == 5) input.ClearAxis("Horizontal");
+  }
+  InputSystem& input;
+  int frame = 0;
+};
+
+std::vector<float> RunAxisWorld(InputSystem& input, bool drive, SessionRecorder* recorder, SessionPlayer* player) {
+  Engine engine{Engine::Options{}};
+  Scene* scene = engine.SetScene(std::make_unique<Scene>("test", 0));
+  if (drive) scene->AddSystem<MidFrameDriver>(input);
+  auto* reader = scene->CreateNode("Reader")->AddComponent<AxisReader>();
+  reader->input = &input;
+  engine.beforeFrame = [&] {
+    if (recorder) recorder->FrameBegins(engine.clock().unscaledDeltaTime, engine.clock().deltaTime);
+    if (player) {
+      player->PlayInputStep();
+    } else {
+      input.BeginFrame();
+      input.Update(engine.clock().unscaledDeltaTime);
+    }
+    if (recorder) recorder->InputStepEnds();
+  };
+  if (player) engine.onPhase = [&](FramePhase p) { player->PlayPhase(p); };
+  if (player) {
+    player->PlayPrologue();
+    while (player->NextFrame()) {
+      engine.Frame(player->realDt());
+      player->PlayRest();
+    }
+  } else {
+    for (int i = 0; i < 7; ++i) engine.Frame(0.02f);
+  }
+  return reader->seen;
+}
+
+TEST(SessionRecording, ACallMadeAfterUpdateReplaysBeforeTheSameFramesLateUpdate) {
+  InputSystem live;
+  Configure(live);
+  TempFile file("phases");
+  SessionRecorder recorder(live);
+  std::string error;
+  ASSERT_TRUE(recorder.Open(file.path(), TestHeader(), &error)) << error;
+  const std::vector<float> recorded = RunAxisWorld(live, true, &recorder, nullptr);
+  ASSERT_TRUE(recorder.Finish(1, &error)) << error;
+  ASSERT_EQ(recorded, (std::vector<float>{0, 0.5f, 0.5f, -1, -1, 0, 0})) << "a pinned axis shows at once";
+
+  auto r = ReadSessionFile(file.path(), &error);
+  ASSERT_TRUE(r) << error;
+  InputSystem copy;
+  Configure(copy);
+  SessionPlayer player(std::move(*r), copy);
+  EXPECT_EQ(RunAxisWorld(copy, false, nullptr, &player), recorded) << "replayed without the driver";
 }
 
 }  // namespace

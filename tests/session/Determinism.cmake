@@ -1,9 +1,11 @@
-# Determinism as a checked property: a two-minute mission recorded headless
+# Determinism as a checked property: a console script recorded headless
 # twice gives the same file and the same world hash; replaying it twice
-# ends in that hash both times and says it matches. A truncated and a
-# corrupted copy are refused with a message, exit code 2, no crash; so is a
-# recording of another build, unless --replay-any-build says to play it.
-#   -DLONGSHOT=<game> -DSCRIPT=<mission script> -DWORK=<scratch folder>
+# ends in that hash both times and says it matches. With -DBAD_FILES=ON a
+# truncated and a corrupted copy are refused with a message, exit code 2, no
+# crash; so is a recording of another build, unless --replay-any-build says
+# to play it.
+#   -DLONGSHOT=<game> -DSCRIPT=<script> -DWORK=<scratch folder>
+#   -DEXPECT=<a regular expression the recording run's output must match>
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -26,8 +28,8 @@ endfunction()
 foreach(i 1 2)
   run_game(out 0 --record ${WORK}/run${i}.lsrec --exec ${SCRIPT} --seed 7 --data-dir ${WORK}/data --fresh-data)
   hash_line("${out}" recorded${i})
-  if(NOT out MATCHES "mission won")
-    message(FATAL_ERROR "the mission was not won; the script no longer plays what it says:\n${out}")
+  if(NOT out MATCHES "${EXPECT}")
+    message(FATAL_ERROR "no \"${EXPECT}\": the script no longer plays what it says:\n${out}")
   endif()
 endforeach()
 message(STATUS "recorded: ${recorded1}")
@@ -45,10 +47,15 @@ foreach(i 1 2)
   if(NOT replayed STREQUAL recorded1)
     message(FATAL_ERROR "replay ${i} ended elsewhere:\n  recorded ${recorded1}\n  replayed ${replayed}")
   endif()
-  if(NOT out MATCHES "replay matches the recording \\(7210 frames\\)")
+  if(NOT out MATCHES "replay matches the recording \\([0-9]+ frames\\)")
     message(FATAL_ERROR "replay ${i} did not report the match:\n${out}")
   endif()
 endforeach()
+
+if(NOT BAD_FILES)
+  message(STATUS "replayed twice to the recorded hash")
+  return()
+endif()
 
 # Damaged copies: cut short, and one byte in the middle changed.
 file(SIZE ${WORK}/run1.lsrec size)
