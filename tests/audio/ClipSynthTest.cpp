@@ -80,6 +80,34 @@ TEST(ClipSynth, SoundsHaveTheirCharacter) {
   for (int c = 0; c < 2; ++c) EXPECT_LT(std::abs(s[c] - s[s.size() - 2 + c]), 300) << "channel " << c;
 }
 
+// When a clip's sound falls, on average: the centre of its energy in time.
+double EnergyCentre(const AudioClip& c) {
+  const auto& s = c.samples();
+  double sum = 0, weighted = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const double e = double(s[i]) * s[i];
+    sum += e;
+    weighted += e * double(i);
+  }
+  return sum > 0 ? weighted / sum / c.sampleRate() : 0;
+}
+
+TEST(ClipSynth, TheClipsOfAStepSetAreDifferentFeetNotOneSampleRepeated) {
+  for (const char* set : {"Step_Dirt", "Step_Stone", "Step_Grass", "Step_Gravel", "Step_Sand", "Step_Wood",
+                          "Step_Metal", "Step_Water", "Step_Climb", "Step_Default"}) {
+    SCOPED_TRACE(set);
+    double lo = 1e9, hi = 0;
+    for (int v = 1; v <= 4; ++v) {
+      AudioClipPtr c = SynthesiseClip(std::string(set) + std::to_string(v));
+      ASSERT_TRUE(c);
+      lo = std::min(lo, EnergyCentre(*c));
+      hi = std::max(hi, EnergyCentre(*c));
+    }
+    // Firmer and lighter treads ring on for longer or shorter.
+    EXPECT_GT(hi / lo, 1.08) << "energy centres " << lo << " .. " << hi << " s";
+  }
+}
+
 class ClipLibraryTest : public ::testing::Test {
  protected:
   void SetUp() override {
