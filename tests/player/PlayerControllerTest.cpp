@@ -152,6 +152,34 @@ TEST(PlayerController, AJumpIsTwoMetresPerSecondUpAndTheNextComesAnIntervalAfter
   EXPECT_LE(secondJumpAt - landedAt, 1.5f + 3 * kFrame);
 }
 
+TEST(PlayerController, RunningNeedsFire2AndAWalkAlreadyUnderWayAndTheLoopFollowsTheGait) {
+  ControllerWorld w;
+  w.Seconds(0.5f);
+  engine::AudioSource* loop = w.pc->firstVoice.get();
+  ASSERT_TRUE(loop);
+  w.input.Hold("Fire2");
+  w.Frames(2);
+  EXPECT_FALSE(w.pc->running) << "standing still, the run button alone does not run";
+  EXPECT_FALSE(loop->isPlaying());
+
+  w.input.SetAxis("Vertical", 1);
+  w.Frames(1);
+  EXPECT_FLOAT_EQ(w.pc->speed, w.pc->normalspeed) << "the first step is a walk";
+  w.Seconds(0.3f);
+  EXPECT_TRUE(w.pc->running);
+  EXPECT_FLOAT_EQ(w.pc->speed, w.pc->runspeed);
+  EXPECT_NEAR(w.cc->velocity().z, w.pc->runspeed, 0.1f);
+  EXPECT_TRUE(loop->isPlaying());
+  EXPECT_EQ(loop->clip, w.pc->runloop);
+
+  w.input.Release("Fire2");
+  w.Seconds(0.2f);
+  EXPECT_EQ(loop->clip, w.pc->walkloop);
+  w.input.ClearAxis("Vertical");
+  w.Seconds(0.3f);
+  EXPECT_FALSE(loop->isPlaying()) << "standing still pauses the step loop";
+}
+
 TEST(PlayerController, PainSoundsNeverRepeatAndTooFewPlayNone) {
   ControllerWorld w;
   w.Seconds(0.3f);
