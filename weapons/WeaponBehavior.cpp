@@ -234,8 +234,14 @@ float WeaponBehavior::LevelTime() const { return weapons_ ? weapons_->LevelTime(
 
 void WeaponBehavior::SetState(weapons::WeaponState s) {
   if (s == state_) return;
-  engine::Log::Info("WeaponBehavior: " + node().name() + " " + weapons::WeaponStateName(state_) + " -> " +
-                    weapons::WeaponStateName(s) + " at " + std::to_string(engine::Time().time));
+  // Every shot goes ready -> firing -> ready: logging those would fill the
+  // log and allocate on each shot; switches and reloads are what a reader
+  // of the log follows.
+  const bool shot = (state_ == weapons::WeaponState::Ready && s == weapons::WeaponState::Firing) ||
+                    (state_ == weapons::WeaponState::Firing && s == weapons::WeaponState::Ready);
+  if (!shot)
+    engine::Log::Info("WeaponBehavior: " + node().name() + " " + weapons::WeaponStateName(state_) + " -> " +
+                      weapons::WeaponStateName(s) + " at " + std::to_string(engine::Time().time));
   state_ = s;
   stateTime_ = Now();
 }

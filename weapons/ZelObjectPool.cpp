@@ -95,9 +95,9 @@ engine::Node* ZelObjectPool::SpawnPooledObj(int objRegIndex, const engine::Vec3&
   obj->SetPositionAndRotation(position, rotation);
   obj->SetActive(true);
   if (entry.ignorePlayerCollision && FPSWalkerCapsule) {
-    std::vector<engine::Collider*> colliders;
-    obj->GetComponentsInChildren(colliders, true);
-    for (engine::Collider* c : colliders) engine::Physics::IgnoreCollision(*c, *FPSWalkerCapsule);
+    collidersScratch_.clear();  // kept between spawns: nothing allocated per shot
+    obj->GetComponentsInChildren(collidersScratch_, true);
+    for (engine::Collider* c : collidersScratch_) engine::Physics::IgnoreCollision(*c, *FPSWalkerCapsule);
   }
   return obj;
 }

@@ -61,4 +61,5 @@ class ZelObjectPool : public engine::Component {
   int totalObjects_ = 0;
   bool filled_ = false;
   std::vector<int> reported_;  // bad entry numbers already reported
+  std::vector<engine::Collider*> collidersScratch_;  // reused by SpawnPooledObj
 };

@@ -216,7 +216,11 @@ void PhysicsScene::RemoveRigidBody(RigidBody& rb) {
 }
 
 void PhysicsScene::RebuildSubtree(Node& root) {
-  std::vector<Collider*> found;
+  // Pooled effects switch on and off on every shot: the list is kept
+  // between calls so that costs no allocation (taken out while in use, so
+  // a nested call only pays for a list of its own).
+  std::vector<Collider*> found = std::move(rebuildScratch_);
+  found.clear();
   root.GetComponentsInChildren(found, false);
   for (Collider* c : found) {
     if (c->body_.isNull() || !c->isActiveAndEnabled()) continue;
@@ -226,6 +230,7 @@ void PhysicsScene::RebuildSubtree(Node& root) {
     DestroyBody(*c);
     CreateBody(*c);
   }
+  rebuildScratch_ = std::move(found);
 }
 
 void PhysicsScene::IgnoreCollision(Collider& a, Collider& b, bool ignore) {

@@ -111,6 +111,7 @@ class PhysicsScene : public SceneSystem {
   bool rigidBodyOrderDirty_ = false;
   int followerCount_ = 0;
   std::vector<std::pair<Collider*, Collider*>> ignores_;
+  std::vector<Collider*> rebuildScratch_;  // reused by RebuildSubtree
   std::vector<Node*> receivers_;
   std::vector<CollisionContact> contacts_;
   mutable std::vector<PhysicsHit> hitScratch_;
