@@ -29,6 +29,8 @@ constexpr float kKeepAway = 9;          // metres: closer than this, back off wh
 // Soldiers hear gunfire and see a figure up to about 30 m: beyond this an
 // unalerted one is shot without the others nearby noticing.
 constexpr float kStandoff = 31;
+constexpr float kWithdrawFloor = 18;
+constexpr float kTurnToSound = 25;  // metres: a shooter this near is turned to  // nearer than this there is no time to give ground
 constexpr float kZoomFrom = 14;         // metres
 constexpr int kCoverHealth = 70;
 constexpr int kCoverDamage = 12;        // hit points lost within kUnderFireWindow
@@ -132,9 +134,11 @@ void AutoplayBot::Perceive(double now) {
   // Keep the enemy already in the sights while it stays in view; otherwise
   // the nearest one.
   const SeenEnemy* pick = nullptr;
+  const SeenEnemy* nearest = senses_.Nearest();
   for (const SeenEnemy& e : senses_.seen())
     if (e.body == target_.get()) pick = &e;
-  if (!pick) pick = senses_.Nearest();
+  // ...unless another is much nearer: that one is the danger.
+  if (!pick || (nearest && nearest->distance < 0.6f * pick->distance)) pick = nearest;
   if (pick) {
     target_ = pick->body;
     targetAim_ = skill_.aimsForHead && pick->headVisible ? pick->head : pick->chest;
@@ -147,7 +151,19 @@ void AutoplayBot::Perceive(double now) {
   const HeardSound* loudest = nullptr;
   for (const HeardSound& h : senses_.heard())
     if (!loudest || h.distance < loudest->distance) loudest = &h;
-  if (loudest) lastHeard_ = {true, loudest->position, now};
+  if (loudest) {
+    lastHeard_ = {true, loudest->position, now};
+    heardDistance_ = loudest->distance;
+  }
+}
+
+// Hit by someone nearer than the enemy in view (or with none in view) whose
+// gunfire or steps are heard close by: turn to face it.
+bool AutoplayBot::ShotFromElsewhere(double now) const {
+  if (now - lastHitAt_ > 1.5 || !lastHeard_.valid || now - lastHeard_.time > 1.0) return false;
+  if (heardDistance_ > kTurnToSound) return false;
+  const bool inSight = now - targetSeenAt_ <= kEngageMemory && target_.get();
+  return !inSight || heardDistance_ + 5 < targetDistance_;
 }
 
 void AutoplayBot::TrackHealth(double now) {
@@ -186,6 +202,11 @@ BotState AutoplayBot::Decide(double now) {
              !(nearest && nearest->distance < kKeepAway) && PickCover(now)) {
     return BotState::TakeCover;
   }
+  if (ShotFromElsewhere(now)) {
+    facingSound_ = true;
+    return BotState::Investigate;
+  }
+  facingSound_ = false;
   if (inSight) return BotState::Engage;
   if (state_ == BotState::Reload && now - stateSince_ < 4 && arsenal_.HeldCanReload()) return BotState::Reload;
   if (arsenal_.HeldNeedsReload(0.5f) && !arsenal_.switching()) return BotState::Reload;
@@ -275,6 +296,16 @@ void AutoplayBot::DoExplore(double now, float dt) {
 }
 
 void AutoplayBot::DoInvestigate(double now, float dt) {
+  if (facingSound_) {
+    // Stand and turn toward the shooter heard close by.
+    StandStill();
+    legs_.Stop();
+    const engine::Node* cam = cameraNode_.get();
+    const engine::Vec3 eye = cam ? cam->position() : Feet();
+    const engine::Vec3 to = lastHeard_.position + engine::Vec3(0, 1.4f, 0) - eye;
+    Turn(aim_.LookAlong(Forward(), Flat(to), dt, BotAim::PitchOf(to)));
+    return;
+  }
   const bool seenFresh = lastSeen_.valid && now - lastSeen_.time < kSeenMemory;
   const Known& k = seenFresh && (!lastHeard_.valid || lastSeen_.time >= lastHeard_.time) ? lastSeen_ : lastHeard_;
   const engine::NavMesh* mesh = Mesh();
@@ -333,7 +364,14 @@ void AutoplayBot::DoEngage(double now, float dt) {
   // An enemy that has not noticed the bot is shot from beyond the distance
   // at which soldiers hear a shot or see a figure; one that is closer is
   // left alone while the bot gives ground, unless it is already shooting.
-  const bool fighting = now - lastHitAt_ < 4;
+  // One walking toward the bot is coming for it, and is fought.
+  if (target_.get() != closingTarget_.get() || now - closingSince_ > 1.5) {
+    closingTarget_ = target_;
+    closingFrom_ = targetDistance_;
+    closingSince_ = now;
+  }
+  const bool closing = closingFrom_ - targetDistance_ > 1.5f;
+  const bool fighting = now - lastHitAt_ < 4 || closing || targetDistance_ < kWithdrawFloor;
   const bool tooClose = targetDistance_ < (fighting ? kKeepAway : kStandoff);
   withdrawing_ = tooClose && !fighting && GiveGround();
   if (!withdrawing_) {
@@ -367,7 +405,16 @@ void AutoplayBot::DoEngage(double now, float dt) {
   // Fire when the crosshair rests within the aimed part's size.
   const float radius = skill_.aimsForHead ? 0.1f : 0.18f;
   const float tolerance = std::max(0.12f, glm::degrees(std::atan2(radius, std::max(targetDistance_, 0.5f))));
-  if (visibleNow && !withdrawing_ && now >= nextShotAt_ && aim_.Steady(tolerance)) {
+  // The gun follows the view with a lag (free aim and sway): the shot goes
+  // where the gun points, which the player sees, not where the camera does.
+  bool gunOnTarget = true;
+  if (const WeaponReadout* w = arsenal_.held()) {
+    const engine::Vec3 to = targetAim_ - w->origin;
+    const float len = glm::length(to);
+    const float dot = len > 1e-4f ? glm::dot(glm::normalize(w->weaponLookDirection), to / len) : 1.0f;
+    gunOnTarget = glm::degrees(std::acos(std::clamp(dot, -1.0f, 1.0f))) <= tolerance;
+  }
+  if (visibleNow && !withdrawing_ && now >= nextShotAt_ && gunOnTarget && aim_.Steady(tolerance)) {
     hands_.Tap("Fire");
     nextShotAt_ = now + arsenal_.HeldFireInterval() + 1.5 / 60.0 + random_.Range(0.0f, 0.08f);
   }

@@ -77,6 +77,7 @@ class AutoplayBot {
   void SelectWeapon(int id, double now);
   void KeepWeaponFor(float distance, double now);
   bool TakenFireRecently(double now) const;
+  bool ShotFromElsewhere(double now) const;
   engine::Vec3 Feet() const;
   engine::Vec3 Forward() const;
   const engine::NavMesh* Mesh() const;
@@ -109,6 +110,8 @@ class AutoplayBot {
   float targetDistance_ = 0;
   double targetSeenAt_ = -100;
   Known lastSeen_, lastHeard_;
+  float heardDistance_ = 0;
+  bool facingSound_ = false;
   engine::Vec3 threat_{0};  // where the fire comes from, for cover
 
   std::deque<std::pair<double, int>> healthHistory_;
@@ -120,6 +123,9 @@ class AutoplayBot {
 
   double nextShotAt_ = 0;
   bool withdrawing_ = false;
+  engine::Ref<engine::Node> closingTarget_;
+  float closingFrom_ = 0;
+  double closingSince_ = -100;
   double lastSwitchAt_ = -100;
   double lastReloadAt_ = -100;
   double nextExploreAt_ = 0;

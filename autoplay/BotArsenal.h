@@ -28,6 +28,7 @@ class BotArsenal {
   bool HeldCanZoom() const;
   float HeldFireInterval() const;
   bool switching() const { return switching_; }
+  const WeaponReadout* held() const { return held_; }
 
   static const BotWeaponInfo* Info(int id);
   static const BotWeaponInfo* InfoByName(std::string_view name);
