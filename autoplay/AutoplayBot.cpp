@@ -30,7 +30,8 @@ constexpr float kKeepAway = 9;          // metres: closer than this, back off wh
 // unalerted one is shot without the others nearby noticing.
 constexpr float kStandoff = 31;
 constexpr float kWithdrawFloor = 18;
-constexpr float kTurnToSound = 25;  // metres: a shooter this near is turned to  // nearer than this there is no time to give ground
+constexpr float kTurnToSound = 25;  // metres: a shooter this near is turned to
+constexpr int kMaxWithdrawals = 3;   // per mission: falling back is an opening move, not a habit  // nearer than this there is no time to give ground
 constexpr float kZoomFrom = 14;         // metres
 constexpr int kCoverHealth = 70;
 constexpr int kCoverDamage = 12;        // hit points lost within kUnderFireWindow
@@ -207,6 +208,14 @@ BotState AutoplayBot::Decide(double now) {
     return BotState::Investigate;
   }
   facingSound_ = false;
+  const bool unnoticed = now - lastHitAt_ > 4;
+  if (state_ == BotState::Withdraw) {
+    if (unnoticed && legs_.active()) return BotState::Withdraw;
+    legs_.Stop();
+  } else if (unnoticed && withdrawals_ < kMaxWithdrawals && CloseCrowd() >= 2 && PickWithdrawal(now)) {
+    ++withdrawals_;
+    return BotState::Withdraw;
+  }
   if (inSight) return BotState::Engage;
   if (state_ == BotState::Reload && now - stateSince_ < 4 && arsenal_.HeldCanReload()) return BotState::Reload;
   if (arsenal_.HeldNeedsReload(0.5f) && !arsenal_.switching()) return BotState::Reload;
@@ -228,6 +237,7 @@ void AutoplayBot::Act(double now, float dt) {
     case BotState::Investigate: DoInvestigate(now, dt); break;
     case BotState::Engage: DoEngage(now, dt); break;
     case BotState::TakeCover: DoCover(now, dt); break;
+    case BotState::Withdraw: DoWithdraw(now, dt); break;
     case BotState::Reload: DoReload(now, dt); break;
     case BotState::Waiting:
     case BotState::Done: hands_.ReleaseAll(); break;
@@ -449,6 +459,50 @@ bool AutoplayBot::PickCover(double now) {
   if (best >= 1e29f) return false;
   coverSpotValid_ = legs_.GoTo(*mesh, feet, coverSpot_, now);
   return coverSpotValid_;
+}
+
+int AutoplayBot::CloseCrowd() const {
+  int n = 0;
+  for (const SeenEnemy& e : senses_.seen()) n += e.distance < kStandoff ? 1 : 0;
+  return n;
+}
+
+// A spot farther from every enemy in view, roughly away from them, that a
+// path reaches without passing them.
+bool AutoplayBot::PickWithdrawal(double now) {
+  const engine::NavMesh* mesh = Mesh();
+  if (!mesh || senses_.seen().empty()) return false;
+  const engine::Vec3 feet = Feet();
+  engine::Vec3 centre(0);
+  for (const SeenEnemy& e : senses_.seen()) centre += e.body->position();
+  centre /= float(senses_.seen().size());
+  const float away = BotAim::YawOf(Flat(feet - centre));
+  float best = -1;
+  engine::Vec3 spot(0);
+  engine::NavPath path;
+  for (float r : {22.0f, 15.0f}) {
+    for (float off : {0.0f, 30.0f, -30.0f, 60.0f, -60.0f}) {
+      const float a = glm::radians(away + off);
+      auto s = mesh->SamplePosition(feet + engine::Vec3(std::sin(a), 0, std::cos(a)) * r, 3.0f);
+      if (!s || mesh->FindPath(feet, s->position, path) != engine::NavPathStatus::Complete) continue;
+      if (path.Length() > 1.6f * r) continue;
+      float nearest = 1e30f;
+      for (const SeenEnemy& e : senses_.seen()) nearest = std::min(nearest, glm::distance(s->position, e.body->position()));
+      if (nearest > best) {
+        best = nearest;
+        spot = s->position;
+      }
+    }
+  }
+  if (best < 0) return false;
+  return legs_.GoTo(*mesh, feet, spot, now);
+}
+
+void AutoplayBot::DoWithdraw(double now, float dt) {
+  hands_.Set("Zoom", false);
+  const engine::NavMesh* mesh = Mesh();
+  if (!mesh) return;
+  Walk(legs_.Steer(*mesh, Feet(), now), dt, true);
 }
 
 void AutoplayBot::DoCover(double now, float dt) {

@@ -67,6 +67,9 @@ class AutoplayBot {
   void DoEngage(double now, float dt);
   void DoCover(double now, float dt);
   void DoReload(double now, float dt);
+  void DoWithdraw(double now, float dt);
+  int CloseCrowd() const;
+  bool PickWithdrawal(double now);
 
   void Walk(const engine::Vec3& direction, float dt, bool sprint);
   void StandStill();
@@ -123,6 +126,7 @@ class AutoplayBot {
 
   double nextShotAt_ = 0;
   bool withdrawing_ = false;
+  int withdrawals_ = 0;
   engine::Ref<engine::Node> closingTarget_;
   float closingFrom_ = 0;
   double closingSince_ = -100;

@@ -8,6 +8,7 @@ enum class BotState {
   Explore,      // nothing known: walking the navigation mesh toward unvisited ground
   Investigate,  // walking to where an enemy was last seen or heard
   Engage,       // an enemy in sight: aiming and firing
+  Withdraw,     // several enemies close by that have not noticed the bot: falling back to fight from farther
   TakeCover,    // hurt under fire: moving out of the shooters' line of sight
   Reload,       // out of sight and low on rounds
   Done,         // the mission is over (won or lost) and its panel has settled
@@ -20,6 +21,7 @@ inline const char* BotStateName(BotState s) {
     case BotState::Explore: return "Explore";
     case BotState::Investigate: return "Investigate";
     case BotState::Engage: return "Engage";
+    case BotState::Withdraw: return "Withdraw";
     case BotState::TakeCover: return "TakeCover";
     case BotState::Reload: return "Reload";
     case BotState::Done: return "Done";
