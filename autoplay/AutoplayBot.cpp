@@ -103,6 +103,7 @@ void AutoplayBot::Tick(float dt) {
   mission_.Read();
   if (mission_.won() || mission_.lost() || mission_.allKilled()) {
     // The mission is decided: hands off until its panel has settled.
+    if (endTime_.empty()) endTime_ = mission_.timeText();
     hands_.ReleaseAll();
     if (mission_.settled())
       Enter(BotState::Done, mission_.lost() ? "mission lost" : "mission won");

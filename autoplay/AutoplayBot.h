@@ -45,6 +45,9 @@ class AutoplayBot {
   std::string Describe() const;
   // The countdown as the mission began ("2:00"), empty before.
   const std::string& startTime() const { return startTime_; }
+  // The countdown when the mission was decided (the last target down, or
+  // the loss), empty before.
+  const std::string& endTime() const { return endTime_; }
   int health() const { return health_; }
 
  private:
@@ -105,7 +108,7 @@ class AutoplayBot {
   double stateSince_ = 0;
   double startedAt_ = -1;
   float scanStartYaw_ = 0;
-  std::string startTime_;
+  std::string startTime_, endTime_;
 
   engine::Ref<engine::Node> target_;  // the enemy being engaged
   engine::Vec3 targetAim_{0};

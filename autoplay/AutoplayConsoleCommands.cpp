@@ -40,7 +40,7 @@ QueryResult Report() {
   const int level = PrefKeys::LevelId.Get();
   const std::string result = m.won() ? "won" : m.lost() ? "lost" : "playing";
   const int limit = Seconds(bot->startTime());
-  const int used = limit - Seconds(m.timeText());
+  const int used = limit - Seconds(bot->endTime().empty() ? m.timeText() : bot->endTime());
   const auto tally = m.tally();
   char line[256];
   std::snprintf(line, sizeof line, "level %d %s time %s limit %s kills %d/%d headshots %d health %d stars %d cash %d",

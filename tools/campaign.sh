@@ -34,8 +34,13 @@ while [ $# -gt 0 ]; do
 done
 
 if [ -z "$game" ]; then
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DLONGSHOT_TESTS=OFF -DLONGSHOT_BENCH=OFF >/dev/null
-  cmake --build "$build" -j"$jobs" --target longshot >/dev/null
+  mkdir -p "$build"
+  if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DLONGSHOT_TESTS=OFF -DLONGSHOT_BENCH=OFF &&
+         cmake --build "$build" -j"$jobs" --target longshot; } >"$build/campaign-build.log" 2>&1; then
+    tail -30 "$build/campaign-build.log"
+    echo "campaign.sh: the build failed (see $build/campaign-build.log)" >&2
+    exit 2
+  fi
   game="$build/longshot"
 fi
 
