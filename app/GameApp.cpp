@@ -93,7 +93,7 @@ bool GameApp::Setup() {
   SetupAudio();
   SetupWorldSystems(dataDir);
   // A replay plays the bot's recorded input instead of the bot.
-  Autoplay::Install({cmd_.autoplay && cmd_.replay.empty(), cmd_.botSkill, cmd_.seed});
+  Autoplay::Install({cmd_.autoplay && cmd_.replay.empty(), cmd_.botSkill, cmd_.seed, !cmd_.replay.empty()});
   if (replay) platform_->player = std::make_unique<engine::SessionPlayer>(std::move(*replay), platform_->input);
   if (!cmd_.record.empty() && !StartRecording()) return false;
   // What the window would do with the mouse now, for scripts: free (a

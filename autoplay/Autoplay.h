@@ -16,6 +16,9 @@ struct Settings {
   bool enabled = false;
   float skill = 0.7f;
   uint64_t seed = 1;
+  // A replay of a recorded session: the bot's recorded input plays back, so
+  // the bot itself never drives, even when a replayed line turns it on.
+  bool handsOff = false;
 };
 
 // Registers the scene system; call once at start-up (again is harmless).

@@ -11,7 +11,7 @@ AutoplaySystem::~AutoplaySystem() = default;
 
 void AutoplaySystem::AfterUpdate(float dt) {
   const Autoplay::Settings& s = Autoplay::settings();
-  if (!s.enabled) {
+  if (!s.enabled || s.handsOff) {
     bot_.reset();
     return;
   }
