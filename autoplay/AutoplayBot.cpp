@@ -16,7 +16,10 @@
 #include "engine/nav/NavigationSystem.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
+#include "contracts/PrefKeys.h"
 #include "player/FPSPlayer.h"
+#include "player/FPSRigidBodyWalker.h"
+#include "player/PressMode.h"
 #include "player/SmoothMouseLook.h"
 
 namespace {
@@ -38,6 +41,7 @@ constexpr int kCoverDamage = 12;        // hit points lost within kUnderFireWind
 constexpr double kUnderFireWindow = 2.5;
 constexpr double kCoverRest = 2.5;      // seconds in cover without a hit before leaving
 constexpr double kCoverCooldown = 5;
+constexpr double kCoverLongest = 8;     // seconds: cover that takes longer is no refuge
 constexpr float kEyeHeight = 0.7f;      // camera above the body's centre
 constexpr uint32_t kWorldMask = PhysicsLayers::Mask({PhysicsLayers::kWorld, PhysicsLayers::kBreakable}).bits;
 
@@ -95,6 +99,7 @@ void AutoplayBot::Enter(BotState next, const std::string& why) {
   engine::Log::Info(line);
   state_ = next;
   stateSince_ = engine::Time().time;
+  if (next == BotState::Engage) engageSince_ = stateSince_;
 }
 
 void AutoplayBot::Tick(float dt) {
@@ -143,8 +148,11 @@ void AutoplayBot::Perceive(double now) {
   if (!pick || (nearest && nearest->distance < 0.6f * pick->distance)) pick = nearest;
   if (pick) {
     target_ = pick->body;
-    targetAim_ = skill_.aimsForHead && pick->headVisible ? pick->head : pick->chest;
-    aimingHead_ = skill_.aimsForHead && pick->headVisible;
+    // The head where a body hit would not kill; a weapon that kills with
+    // any hit is aimed at the larger body.
+    const BotWeaponInfo* w = BotArsenal::Info(arsenal_.heldId());
+    aimingHead_ = skill_.aimsForHead && pick->headVisible && !(w && w->killsWithAnyHit);
+    targetAim_ = aimingHead_ ? pick->head : pick->chest;
     targetDistance_ = pick->distance;
     targetSeenAt_ = now;
     lastSeen_ = {true, pick->body->position(), now};
@@ -195,9 +203,15 @@ BotState AutoplayBot::Decide(double now) {
   // Hurt and being hit: out of the line of fire, unless an enemy is so close
   // that turning away would only offer it the back.
   if (state_ == BotState::TakeCover) {
-    const bool rested = coverSpotValid_ && !legs_.active() && now - lastHitAt_ > kCoverRest;
+    const bool atSpot = coverSpotValid_ && !legs_.active();
+    if (atSpot && coverArrivedAt_ < 0) coverArrivedAt_ = now;
+    const bool rested = atSpot && now - lastHitAt_ > kCoverRest;
+    // Hit at the spot, or an enemy in view from it: the spot is no cover.
+    const bool exposed = atSpot && (lastHitAt_ > coverArrivedAt_ || nearest);
     const bool closeEnemy = nearest && nearest->distance < kKeepAway;
-    if (!closeEnemy && !rested && coverSpotValid_) return BotState::TakeCover;
+    const bool tooLong = now - stateSince_ > kCoverLongest;
+    if (!closeEnemy && !rested && !exposed && !tooLong && coverSpotValid_) return BotState::TakeCover;
+    coverArrivedAt_ = -1;
     coverEndedAt_ = now;
     coverSpotValid_ = false;
   } else if (health_ < kCoverHealth && TakenFireRecently(now) && now - coverEndedAt_ > kCoverCooldown &&
@@ -229,7 +243,7 @@ BotState AutoplayBot::Decide(double now) {
 
 void AutoplayBot::Act(double now, float dt) {
   if (state_ != BotState::Engage) {
-    hands_.Set("Zoom", false);
+    WantZoom(false, engine::Time().time);
     aim_.Forget();
   }
   switch (state_) {
@@ -247,10 +261,41 @@ void AutoplayBot::Act(double now, float dt) {
 
 void AutoplayBot::Turn(const BotAim::Turn& t) {
   // The look axes turn the view by the mouse-look sensitivity in degrees
-  // per unit (lower while aiming down the sights), times the time scale.
+  // per unit (lower while aiming down the sights), times the player's own
+  // mouse speed and the time scale; the player's inverted look flips the
+  // vertical, as the bot's hand knows it.
   const SmoothMouseLook* look = look_.get();
-  const float perUnit = (look ? look->sensitivityAmt : 4.0f) * std::max(engine::Time().timeScale, 0.05f);
-  hands_.Look(t.yawDeg, t.pitchDeg, perUnit);
+  const float perUnit = (look ? look->sensitivityAmt : 4.0f) * std::max(engine::Time().timeScale, 0.05f) *
+                        PrefKeys::MouseSensitivity.Get();
+  const float pitch = PrefKeys::InvertLook.Is(PrefKeys::kOn) ? -t.pitchDeg : t.pitchDeg;
+  hands_.Look(t.yawDeg, pitch, perUnit);
+}
+
+// The sights and the run by the player's press modes: a press held while the
+// state is wanted (never shorter than a tap, which would toggle), or, with
+// toggling only, one tap whenever the state differs from the wish.
+void AutoplayBot::Want(const std::string& button, bool on, bool now, std::string_view mode, double t) {
+  if (PressModeNamed(mode) != PressMode::Toggle) {
+    hands_.Set(button, on, TapLimit(PressModeNamed(mode)) + 0.1f);
+    return;
+  }
+  hands_.Set(button, false);
+  double& last = button == "Zoom" ? lastZoomTap_ : lastSprintTap_;
+  if (on != now && t - last > 0.5) {
+    hands_.Tap(button);
+    last = t;
+  }
+}
+
+void AutoplayBot::WantZoom(bool on, double t) {
+  const FPSPlayer* p = player_.get();
+  Want("Zoom", on, p && p->zoomed, PrefKeys::AimMode.Get(), t);
+}
+
+void AutoplayBot::WantSprint(bool on, double t) {
+  const FPSPlayer* p = player_.get();
+  const FPSRigidBodyWalker* w = p ? p->FPSWalkerComponent.get() : nullptr;
+  Want("Sprint", on, w && w->sprintActive, PrefKeys::SprintMode.Get(), t);
 }
 
 void AutoplayBot::StandStill() {
@@ -258,7 +303,7 @@ void AutoplayBot::StandStill() {
   hands_.Set("Back", false);
   hands_.Set("Left", false);
   hands_.Set("Right", false);
-  hands_.Set("Sprint", false);
+  WantSprint(false, engine::Time().time);
 }
 
 void AutoplayBot::Walk(const engine::Vec3& direction, float dt, bool sprint) {
@@ -274,7 +319,7 @@ void AutoplayBot::Walk(const engine::Vec3& direction, float dt, bool sprint) {
   hands_.Set("Back", false);
   hands_.Set("Left", false);
   hands_.Set("Right", false);
-  hands_.Set("Sprint", sprint && off < 20);
+  WantSprint(sprint && off < 20, engine::Time().time);
   explorer_.Visit(Feet());
 }
 
@@ -354,7 +399,7 @@ bool AutoplayBot::GiveGround() {
   const engine::Vec3 ahead = Flat(Forward());
   const engine::Vec3 right(ahead.z, 0, -ahead.x);
   hands_.Set("Forward", false);
-  hands_.Set("Sprint", false);
+  WantSprint(false, engine::Time().time);
   if (Walkable(-ahead, 2.5f)) {
     hands_.Set("Back", true);
     hands_.Set("Left", false);
@@ -371,7 +416,7 @@ bool AutoplayBot::GiveGround() {
 
 void AutoplayBot::DoEngage(double now, float dt) {
   legs_.Stop();
-  hands_.Set("Sprint", false);
+  WantSprint(false, engine::Time().time);
   // An enemy that has not noticed the bot is shot from beyond the distance
   // at which soldiers hear a shot or see a figure; one that is closer is
   // left alone while the bot gives ground, unless it is already shooting.
@@ -404,7 +449,7 @@ void AutoplayBot::DoEngage(double now, float dt) {
 
   if (arsenal_.switching()) return;
   const bool zoom = arsenal_.HeldCanZoom() && targetDistance_ > kZoomFrom && aim_.trackingErrorDeg() < 6;
-  hands_.Set("Zoom", zoom);
+  WantZoom(zoom, now);
   if (arsenal_.HeldIsEmpty()) return;
   if (arsenal_.HeldNeedsReload(0.0f)) {
     if (now - lastReloadAt_ > 1.0) {
@@ -414,8 +459,13 @@ void AutoplayBot::DoEngage(double now, float dt) {
     return;
   }
   // Fire when the crosshair rests within the aimed part's size.
-  const float radius = skill_.aimsForHead ? 0.1f : 0.18f;
-  const float tolerance = std::max(0.12f, glm::degrees(std::atan2(radius, std::max(targetDistance_, 0.5f))));
+  // A hand that has waited long for a perfect moment takes a slightly
+  // worse one: the allowance grows while steady without a shot.
+  const float radius = aimingHead_ ? 0.1f : 0.18f;
+  const double waited = now - std::max(nextShotAt_, engageSince_);
+  const float patience = 1 + std::clamp(float(waited) - 0.5f, 0.0f, 2.0f);
+  const float tolerance =
+      patience * std::max(0.12f, glm::degrees(std::atan2(radius, std::max(targetDistance_, 0.5f))));
   // The gun follows the view with a lag (free aim and sway): the shot goes
   // where the gun points, which the player sees, not where the camera does.
   bool gunOnTarget = true;
@@ -500,14 +550,14 @@ bool AutoplayBot::PickWithdrawal(double now) {
 }
 
 void AutoplayBot::DoWithdraw(double now, float dt) {
-  hands_.Set("Zoom", false);
+  WantZoom(false, engine::Time().time);
   const engine::NavMesh* mesh = Mesh();
   if (!mesh) return;
   Walk(legs_.Steer(*mesh, Feet(), now), dt, true);
 }
 
 void AutoplayBot::DoCover(double now, float dt) {
-  hands_.Set("Zoom", false);
+  WantZoom(false, engine::Time().time);
   const engine::NavMesh* mesh = Mesh();
   if (mesh && legs_.active()) {
     Walk(legs_.Steer(*mesh, Feet(), now), dt, true);

@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "autoplay/BotAim.h"
 #include "autoplay/BotArsenal.h"
@@ -77,6 +78,9 @@ class AutoplayBot {
   void Walk(const engine::Vec3& direction, float dt, bool sprint);
   void StandStill();
   void Turn(const BotAim::Turn& t);
+  void Want(const std::string& button, bool on, bool now, std::string_view mode, double t);
+  void WantZoom(bool on, double t);
+  void WantSprint(bool on, double t);
   bool PickCover(double now);
   bool Walkable(const engine::Vec3& direction, float metres) const;
   bool GiveGround();
@@ -125,9 +129,12 @@ class AutoplayBot {
   double coverEndedAt_ = -100;
   double lastHitAt_ = -100;
   bool coverSpotValid_ = false;
+  double coverArrivedAt_ = -1;
   engine::Vec3 coverSpot_{0};
 
   double nextShotAt_ = 0;
+  double engageSince_ = 0;
+  double lastZoomTap_ = -100, lastSprintTap_ = -100;
   bool withdrawing_ = false;
   int withdrawals_ = 0;
   engine::Ref<engine::Node> closingTarget_;

@@ -12,12 +12,12 @@ namespace {
 // What a player learns of the shop's weapons by using them. Ranges are the
 // distances each is worth drawing for.
 constexpr std::array<BotWeaponInfo, 6> kWeapons = {{
-    {1, "SCRifle", 0, 300},
-    {2, "AMRifle", 18, 600},
-    {3, "CQ16", 0, 80},
-    {4, "SMG", 0, 40},
-    {5, "SMG3", 0, 30},
-    {6, "Slugger", 0, 10},
+    {1, "SCRifle", 0, 300, false},
+    {2, "AMRifle", 18, 600, true},
+    {3, "CQ16", 0, 80, false},
+    {4, "SMG", 0, 40, false},
+    {5, "SMG3", 0, 30, false},
+    {6, "Slugger", 0, 10, false},
 }};
 
 // Most wanted first, for a target far off and for one close by.

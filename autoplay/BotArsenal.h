@@ -11,6 +11,7 @@ struct BotWeaponInfo {
   int id;                 // shop id, also the weapon key ("Select Weapon N")
   std::string_view name;  // the weapon object's name
   float bestFrom, bestTo;  // metres it suits
+  bool killsWithAnyHit;    // one hit anywhere on the body is enough
 };
 
 class BotArsenal {

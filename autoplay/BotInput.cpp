@@ -2,14 +2,21 @@
 
 #include <cmath>
 
+#include "engine/core/Engine.h"
 #include "engine/input/InputSystem.h"
 
-void BotInput::Set(const std::string& button, bool held) {
+void BotInput::Set(const std::string& button, bool held, float minHold) {
   bool& was = held_[button];
   if (was == held || !input_) return;
+  const double now = engine::Time().time;
+  if (!held && now - pressedAt_[button] < minHold) return;
   was = held;
-  if (held) input_->Hold(button);
-  else input_->Release(button);
+  if (held) {
+    input_->Hold(button);
+    pressedAt_[button] = now;
+  } else {
+    input_->Release(button);
+  }
 }
 
 void BotInput::Tap(const std::string& button) {

@@ -15,7 +15,9 @@ class BotInput {
   explicit BotInput(engine::InputSystem* input) : input_(input) {}
   ~BotInput() { ReleaseAll(); }
 
-  void Set(const std::string& button, bool held);
+  // A release comes no sooner than `minHold` seconds of game time after the
+  // press: a shorter press would count as a tap where taps toggle.
+  void Set(const std::string& button, bool held, float minHold = 0);
   void Tap(const std::string& button);
   // Look deltas in degrees this frame, turned into the look axes' units.
   void Look(float yawDeg, float pitchDeg, float degreesPerUnit);
@@ -26,5 +28,6 @@ class BotInput {
 
   engine::InputSystem* input_;
   std::unordered_map<std::string, bool> held_;
+  std::unordered_map<std::string, double> pressedAt_;
   std::unordered_map<std::string, float> axes_;
 };
