@@ -24,6 +24,7 @@
 #include "engine/input/SdlInput.h"
 #include "contracts/PrefKeys.h"
 #include "engine/input/TouchOverlay.h"
+#include "flow/TouchLayoutEditor.h"
 #include "engine/render/ConsoleOverlay.h"
 #include "engine/render/FpsOverlay.h"
 #include "engine/render/RenderDevice.h"
@@ -192,6 +193,8 @@ void GameApp::AddOverlays() {
   engine::RenderDevice& device = *platform_->render;
   platform_->touchOverlay = std::make_unique<engine::TouchOverlay>(platform_->input.touch());
   device.AddOverlay(platform_->touchOverlay.get(), engine::DrawLayer::kTouchControls);
+  platform_->touchEdit = std::make_unique<TouchEditOverlay>();
+  device.AddOverlay(platform_->touchEdit.get(), engine::DrawLayer::kPanels + 5);
   if (platform_->ads) {
     using Part = engine::AdOverlay::Part;
     platform_->adBanner = std::make_unique<engine::AdOverlay>(*platform_->ads, Part::Banner);
@@ -219,8 +222,9 @@ void GameApp::GateInput() {
                                                       "UI Left", "UI Right",   "UI Next", "UI Submit", "UI Cancel"};
   const engine::Scene* scene = engine_->activeScene();
   const bool console = platform_->console.open();
+  const TouchLayoutEditor* edit = TouchLayoutEditor::Current();
   const bool covered = (scene && engine::ModalPanel::AnyShown(*scene)) || AdOnScreen(platform_->ads.get()) ||
-                       platform_->focus.scope() != nullptr;
+                       platform_->focus.scope() != nullptr || (edit && edit->isOpen());
   platform_->input.SetGameInputBlocked(console || covered, console ? kConsoleLive : kPanelLive);
 }
 

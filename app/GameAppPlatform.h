@@ -15,6 +15,7 @@
 #include "engine/input/SessionPlayer.h"
 #include "engine/input/SessionRecorder.h"
 #include "engine/input/TouchOverlay.h"
+#include "flow/TouchEditOverlay.h"
 #include "engine/render/ConsoleOverlay.h"
 #include "engine/render/FpsOverlay.h"
 #include "engine/render/RenderDevice.h"
@@ -33,6 +34,7 @@ struct GameApp::Platform {
   engine::ConsoleView console;
   std::unique_ptr<engine::ConsoleOverlay> consoleOverlay;
   std::unique_ptr<engine::TouchOverlay> touchOverlay;
+  std::unique_ptr<TouchEditOverlay> touchEdit;  // the controls' edit mode, over the panels
   std::unique_ptr<engine::AdOverlay> adBanner, adScreen;
   engine::FpsOverlay fps;
   // A session being recorded (--record) or played back (--replay).

@@ -83,14 +83,6 @@ inline constexpr StringKey Graphics{"Graphics", "Medium"};
 // Written only by the framework's debug menu; absent (0) in normal play.
 inline constexpr IntKey GameType{"Game Type", 0};
 
-// Accessibility options, each under its own key; an absent key is off / 100%.
-// "Palette" is "Standard" or "Safe" (colours told apart without red and green).
-inline constexpr StringKey Captions{"Captions", kOff};
-inline constexpr StringKey Palette{"Palette", "Standard"};
-inline constexpr FloatKey HudScale{"HudScale", 1.0f};
-inline constexpr float kHudScaleMin = 0.75f;
-inline constexpr float kHudScaleMax = 1.5f;
-
 // The on-screen controls as the player arranged them, one string per shape
 // of screen (the bucket nearest the screen's width / height), so a phone and
 // a tablet keep their own; absent means the default layout. 1 puts the
@@ -115,6 +107,13 @@ inline constexpr std::string_view kPressModes[] = {kHold, kToggle, kBoth};
 inline constexpr std::string_view kGraphicsPresets[] = {"Low", "Medium", "High"};
 inline constexpr std::string_view kUncapped = "Uncapped";
 inline constexpr std::string_view kFrameCaps[] = {"30", "60", kUncapped};
+
+// Accessibility options, each under its own key; an absent key is off / 100%.
+// "Palette" is "Standard" or "Safe" (colours told apart without red and green).
+inline constexpr std::string_view kPalettes[] = {"Standard", "Safe"};
+inline constexpr ChoiceKey Captions{"Captions", kOff, kOnOff};
+inline constexpr ChoiceKey Palette{"Palette", "Standard", kPalettes};
+inline constexpr RangeKey HudScale{"HudScale", 1.0f, 0.75f, 1.5f};
 
 // Pitch follows the mouse, stick or finger the other way round.
 inline constexpr ChoiceKey InvertLook{"InvertLook", kOff, kOnOff};

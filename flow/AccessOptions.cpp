@@ -24,16 +24,13 @@ void AccessOptions::SetSafePalette(bool safe) {
   ++generation_;
 }
 
-float AccessOptions::HudScale() {
-  const float s = PrefKeys::HudScale.Get();
-  if (!std::isfinite(s)) return PrefKeys::HudScale.fallback;
-  return std::clamp(s, PrefKeys::kHudScaleMin, PrefKeys::kHudScaleMax);
-}
+// A damaged value (outside 75%..150%, not a number) reads as 100%.
+float AccessOptions::HudScale() { return PrefKeys::HudScale.Get(); }
 
 void AccessOptions::SetHudScale(float scale) {
   if (!std::isfinite(scale)) return;
   const float snapped = std::round(scale * 20) / 20;
-  PrefKeys::HudScale.Set(std::clamp(snapped, PrefKeys::kHudScaleMin, PrefKeys::kHudScaleMax));
+  PrefKeys::HudScale.Set(std::clamp(snapped, PrefKeys::HudScale.min, PrefKeys::HudScale.max));
   ++generation_;
 }
 

@@ -35,6 +35,10 @@ const SettingRow kRows[] = {
     {"AimMode", &PrefKeys::AimMode},
     {"CrouchMode", &PrefKeys::CrouchMode},
     {"SprintMode", &PrefKeys::SprintMode},
+    // The accessibility page.
+    {"Captions", &PrefKeys::Captions},
+    {"Palette", &PrefKeys::Palette},
+    {"HudScale", nullptr, &PrefKeys::HudScale},
 };
 
 bool frameCapPinned = false;

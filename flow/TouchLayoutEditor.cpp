@@ -43,6 +43,10 @@ void TouchLayoutEditor::Start() {
 void TouchLayoutEditor::Update() {
   // Held every frame: the mission's own start-up sets the clock going.
   if (isOpen()) engine::Time().timeScale = 0;
+  if (leaveForMenu_) {
+    leaveForMenu_ = false;
+    engine::TheEngine().LoadScene(0);
+  }
 }
 
 TouchLayout* TouchLayoutEditor::touchLayout() const { return layout.get(); }
@@ -90,7 +94,10 @@ void TouchLayoutEditor::Close(bool save) {
   }
   SetState(State::Closed);
   engine::Time().timeScale = timeScaleBefore_ > 0 ? timeScaleBefore_ : 1;
-  if (backToMenu_) engine::TheEngine().LoadScene(0);
+  // From the next frame: a press outside a frame (the console, the window's
+  // events) would load at once and take this editor away mid-call.
+  leaveForMenu_ = backToMenu_;
+  backToMenu_ = false;
 }
 
 void TouchLayoutEditor::Reset() {

@@ -76,6 +76,7 @@ class TouchLayoutEditor : public engine::Component {
   engine::UIRect grabRect_{}, heldRect_{};
   engine::Vec2 grabPoint_{0};
   bool backToMenu_ = false;
+  bool leaveForMenu_ = false;
   bool controlsWereHidden_ = false;
   float timeScaleBefore_ = 1;
 };

@@ -360,6 +360,19 @@ MORE_ROW_TOP, MORE_ROW_PITCH = 150, 54
 LINKS = [
     ("KeyBindings", "KEYS & BUTTONS"),
 ]
+# Pages that open the same way from the top-right corner, out of the way of
+# the rows' key and pad paths.
+CORNER_LINKS = [
+    ("AccessibilitySettings", "ACCESSIBILITY"),
+    ("TouchLayout", "TOUCH LAYOUT"),
+]
+# The accessibility page: rows of the same kinds, Back returns to the
+# second page. Its options show on the mission HUD.
+ACCESS_ROWS = [
+    ("Captions", "SOUND CAPTIONS", "choice", None),
+    ("Palette", "SAFE COLOURS", "choice", None),
+    ("HudScale", "HUD SIZE", "slider", (0.75, 1.5)),
+]
 
 
 def setting_slider(p, component, name, pos, size, bounds, whole=False):
@@ -404,11 +417,32 @@ def more_settings():
     for i, (name, label) in enumerate(LINKS):
         x = (i - (len(LINKS) - 1) / 2) * (width + 20)
         kids.append(menu_button(p, "MoreSettings", name, CENTER, [x, -285], [width, 56], label, 24, color=ACCENT))
+    for i, (name, label) in enumerate(CORNER_LINKS):
+        kids.append(menu_button(p, "MoreSettings", name, TOP_RIGHT, [-330 + 210 * i, -52], [200, 56], label, 20,
+                                color=ACCENT))
     first = MORE_COLUMNS[0][1][0][0]
     return panel(p, [
-        {"type": "MoreSettings", "gameSettings": path("GameSettings"), "pages": [path(n) for n, _ in LINKS]},
+        {"type": "MoreSettings", "gameSettings": path("GameSettings"),
+         "pages": [path(n) for n, _ in LINKS + CORNER_LINKS]},
         focus(first=first, cancel="Back"),
     ], kids, active=False)
+
+
+def accessibility_settings():
+    p = "AccessibilitySettings"
+    kids = [title("ACCESSIBILITY"), back_button(p, "MoreSettings")]
+    for i, row in enumerate(ACCESS_ROWS):
+        kids += setting_row(p, 0, MORE_ROW_TOP - 40 - MORE_ROW_PITCH * 1.5 * i, row)
+    return panel(p, [
+        {"type": "MoreSettings", "gameSettings": path("MoreSettings"), "pages": []},
+        focus(first=ACCESS_ROWS[0][0], cancel="Back"),
+    ], kids, active=False)
+
+
+def touch_layout_page():
+    """Opening it starts the controls' edit mode, which lives with the
+    controls in the mission scene; Done or Cancel come back to the menu."""
+    return {"name": "TouchLayout", "active": False, "components": [stretch(), {"type": "TouchLayoutLauncher"}]}
 
 
 # --- key bindings: a page of rows at a time ------------------------------------
@@ -529,7 +563,7 @@ def build(root):
     canvas = {"name": "Canvas",
               "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}],
               "children": [main_menu(), level_selection(), weapon_selection(), game_settings(), more_settings(),
-                           key_bindings(), game_store(), game_exit(), loading()]}
+                           key_bindings(), accessibility_settings(), touch_layout_page(), game_store(), game_exit(), loading()]}
     return {"nodes": backdrop(root) + [sound_manager(), canvas,
                                    {"name": "AdsManager", "components": [{"type": "AdsManager", "appKey": "9b2d07ea"}]}]}
 

@@ -3,6 +3,7 @@
 // screen shown on another (the real mission HUD, its widgets read back).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/UILayout.h"
 #include "flow/TouchArrangement.h"
+#include "flow/TouchEditOverlay.h"
 #include "flow/TouchLayout.h"
 #include "flow/TouchLayoutEditor.h"
 
@@ -268,6 +270,46 @@ TEST_F(EditedLayout, TheEditorSnapsARefusedDropBack) {
   editor->Close(false);
   EXPECT_EQ(layout->arrangement().Find("Weapon")->rect, before) << "cancel drops unsaved changes";
   EXPECT_EQ(world.engine->clock().timeScale, 1);
+}
+
+// The edit overlay is how a finger or the mouse reaches the editor: a drag
+// that would cover a read-out snaps back, one that keeps clear stays, and
+// the buttons are where it says they are and clear of every control.
+TEST_F(EditedLayout, TheOverlayMovesControlsByPointer) {
+  auto* editor = world.Get<TouchLayoutEditor>("/HUD");
+  ASSERT_NE(editor, nullptr);
+  TouchEditOverlay overlay;
+  const engine::Vec2 screen{1280, 720};
+  EXPECT_FALSE(overlay.PointerDown(1, {640, 360}, screen)) << "closed, it leaves pointers to the game";
+  editor->Open();
+  const UIRect weapon = layout->arrangement().Find("Weapon")->rect;
+  ASSERT_TRUE(overlay.PointerDown(1, weapon.Center(), screen));
+  EXPECT_EQ(editor->state(), TouchLayoutEditor::State::Moving);
+  overlay.PointerMove(2, {200, 600}, screen);  // another finger moves nothing
+  EXPECT_EQ(editor->heldConflict(), "");
+  overlay.PointerMove(1, {200, 600}, screen);
+  EXPECT_EQ(editor->heldConflict(), "Health");
+  overlay.PointerUp(1, {200, 600}, screen);
+  EXPECT_EQ(layout->arrangement().Find("Weapon")->rect, weapon);
+  ASSERT_TRUE(overlay.PointerDown(1, weapon.Center(), screen));
+  overlay.PointerUp(1, weapon.Center() + engine::Vec2(0, 30), screen);
+  EXPECT_EQ(layout->arrangement().Find("Weapon")->rect.y, weapon.y + 30);
+
+  const auto tools = TouchEditOverlay::Toolbar(*editor, screen);
+  for (const auto& t : tools)
+    for (const auto& c : layout->arrangement().controls) {
+      const UIRect f = layout->arrangement().Footprint(c);
+      EXPECT_FALSE(t.rect.x < f.x + f.width && f.x < t.rect.x + t.rect.width && t.rect.y < f.y + f.height &&
+                   f.y < t.rect.y + t.rect.height)
+          << t.label << " covers " << c.name;
+    }
+  const auto done = std::find_if(tools.begin(), tools.end(),
+                                 [](const auto& t) { return t.tool == TouchEditOverlay::Tool::Done; });
+  ASSERT_NE(done, tools.end());
+  EXPECT_TRUE(overlay.PointerDown(3, done->rect.Center(), screen));
+  EXPECT_FALSE(editor->isOpen());
+  EXPECT_NE(world.prefs().GetString(PrefKeys::TouchLayoutKey("16x9"), "").find("Weapon:842,291"), std::string::npos)
+      << world.prefs().GetString(PrefKeys::TouchLayoutKey("16x9"), "");
 }
 
 }  // namespace
