@@ -108,7 +108,9 @@ TEST_F(PanelLayout, MenuPanelsFitBothScreens) {
   w.engine->prefs().SetInt("Cash", 123456789);
   for (int i = 0; i < canvas->childCount(); ++i) {
     const std::string name = canvas->child(i)->name();
-    if (name == "Loading") continue;  // it loads the mission on its next frame
+    // Each of these loads the mission on its next frame (the edit mode of
+    // the touch controls lives there).
+    if (name == "Loading" || name == "TouchLayout") continue;
     ShowOnly(w, *canvas, name, 40);
     for (Vec2 size : kSizes) CheckScreen(w.scene(), size, name, canvas);
   }
