@@ -39,9 +39,21 @@ void ResetToDefaults(engine::InputSystem& input) {
   engine::Log::Info("Bindings: every action is back to its shipped keys and buttons");
 }
 
-std::string Shown(const engine::InputSystem& input, std::string_view action) {
+std::string Shown(const engine::InputSystem& input, std::string_view action, size_t fit) {
   const engine::ButtonConfig* b = input.config().FindButton(action);
-  return b ? engine::DisplayBindings(*b) : "NONE";
+  if (!b || b->bindings.empty()) return "NONE";
+  std::string out;
+  size_t shown = 0;
+  for (const engine::Binding& binding : b->bindings) {
+    const std::string next = (out.empty() ? "" : " / ") + engine::DisplayName(binding);
+    const size_t left = b->bindings.size() - shown - 1;
+    // Room for this one, and for the count of the rest if any remain.
+    if (!out.empty() && out.size() + next.size() + (left ? 3 : 0) > fit) break;
+    out += next;
+    ++shown;
+  }
+  if (shown < b->bindings.size()) out += " +" + std::to_string(b->bindings.size() - shown);
+  return out;
 }
 
 void LoadSaved(engine::InputSystem& input) {

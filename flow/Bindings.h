@@ -21,8 +21,9 @@ std::vector<std::string> Actions(const engine::InputSystem& input);
 // Binds and saves; a control another action had moves (see RebindButton).
 engine::RebindResult Bind(engine::InputSystem& input, std::string_view action, const engine::Binding& binding);
 void ResetToDefaults(engine::InputSystem& input);
-// "SPACE / PAD A" for an action.
-std::string Shown(const engine::InputSystem& input, std::string_view action);
+// "SPACE / PAD A" for an action; past `fit` characters the rest is counted
+// ("P / ESCAPE +2") so a row's button holds it.
+std::string Shown(const engine::InputSystem& input, std::string_view action, size_t fit = std::string::npos);
 // At start: the saved bindings over the loaded file. A damaged saved value
 // is logged naming the key; its bad lines are skipped, the rest applies.
 void LoadSaved(engine::InputSystem& input);

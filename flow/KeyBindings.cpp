@@ -89,7 +89,8 @@ void KeyBindings::ShowPage() {
     row->SetActive(!action.empty());
     if (action.empty() || !input) continue;
     SetText(row, "Action", Upper(action));
-    SetText(row->FindChild("Bind" + std::to_string(i + 1)), "Label", Bindings::Shown(*input, action));
+    // About as many characters as a row's button holds at its label size.
+    SetText(row->FindChild("Bind" + std::to_string(i + 1)), "Label", Bindings::Shown(*input, action, 22));
   }
   if (pageText) pageText->text = std::to_string(page_ + 1) + "/" + std::to_string(pageCount());
 }

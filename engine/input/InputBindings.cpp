@@ -57,12 +57,6 @@ std::string DisplayName(const Binding& binding) {
   return control;
 }
 
-std::string DisplayBindings(const ButtonConfig& button) {
-  std::string out;
-  for (const Binding& b : button.bindings) out += (out.empty() ? "" : " / ") + DisplayName(b);
-  return out.empty() ? "NONE" : out;
-}
-
 InputConfig LayOver(const InputConfig& base, const InputConfig& overlay, std::vector<std::string>* errors) {
   InputConfig out = base;
   for (const ButtonConfig& b : overlay.buttons) {

@@ -27,8 +27,6 @@ struct RebindResult {
 bool SameSlot(const Binding& a, const Binding& b);
 // "SPACE", "MOUSE LEFT", "PAD A": a binding as a player reads it.
 std::string DisplayName(const Binding& binding);
-// The button's bindings, read out: "SPACE / PAD A"; "NONE" without any.
-std::string DisplayBindings(const ButtonConfig& button);
 
 // The base with each overlay button's bindings in place of the base's.
 // Overlay buttons the base lacks are skipped with a message in `errors`.

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/InputSystem.h"
 #include "engine/render/Font.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Markup.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UILayout.h"
+#include "flow/KeyBindings.h"
 #include "tests/menus/MenuWorld.h"
 
 namespace {
@@ -120,6 +122,30 @@ TEST_F(PanelLayout, MenuPanelsFitBothScreens) {
     w.Find("/Canvas/WeaponSelection/" + std::string(weapon))->GetComponent<engine::Button>()->Click();
     for (Vec2 size : kSizes) CheckScreen(w.scene(), size, std::string("WeaponSelection ") + weapon, canvas);
   }
+}
+
+// Every page of the key bindings, with the shipped bindings: the longest
+// lists of keys (the pause key's four) still fit their buttons.
+TEST_F(PanelLayout, EveryKeyBindingsPageFitsBothScreens) {
+  menutest::MenuWorld w;
+  engine::InputSystem input;
+  ASSERT_TRUE(input.LoadConfig(std::string(LONGSHOT_CONTENT_DIR) + "/input/input.cfg"));
+  w.engine->SetService<engine::InputSystem>(&input);
+  ASSERT_TRUE(w.Load(0));
+  engine::Node* canvas = w.Find("/Canvas");
+  ShowOnly(w, *canvas, "KeyBindings", 2);
+  engine::Node* page = w.Find("/Canvas/KeyBindings");
+  auto* bindings = page->GetComponent<KeyBindings>();
+  ASSERT_NE(bindings, nullptr);
+  ASSERT_GT(bindings->pageCount(), 1);
+  for (int i = 0; i < bindings->pageCount(); ++i) {
+    EXPECT_EQ(bindings->page(), i);
+    EXPECT_TRUE(w.Find("/Canvas/KeyBindings/Row1")->activeSelf());
+    for (Vec2 size : kSizes) CheckScreen(w.scene(), size, "KeyBindings page " + std::to_string(i + 1), page);
+    w.Find("/Canvas/KeyBindings/Next")->GetComponent<engine::Button>()->Click();
+    w.Frames(1);
+  }
+  w.engine->SetService<engine::InputSystem>(nullptr);
 }
 
 TEST_F(PanelLayout, ResultPanelsFitBothScreens) {
