@@ -25,6 +25,7 @@
 #include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ContentEngine.h"
 
 namespace soldiertest {
 
@@ -72,17 +73,7 @@ struct SoldierWorld {
   SoldierWorld(const std::string& nodes, engine::Vec3 playerFeet, const std::string& routes = "",
                uint64_t seed = 7) {
     engine::SetPlatform(engine::Platform::EditorWindows);
-    engine::Engine::Options o;
-    o.contentDir = LONGSHOT_CONTENT_DIR;
-    o.seed = seed;
-    engine = std::make_unique<engine::Engine>(std::move(o));
-    engine::SetContentRoot(LONGSHOT_CONTENT_DIR);
-    input.LoadConfig(std::string(LONGSHOT_CONTENT_DIR) + "/input/input.cfg");
-    engine->SetService<engine::InputSystem>(&input);
-    engine->beforeFrame = [this] {
-      input.BeginFrame();
-      input.Update(engine->clock().unscaledDeltaTime);
-    };
+    engine = testsupport::ContentEngine(input, seed);
     engine::NavigationSystem::SetCacheDirectory({});
     engine::NavigationSystem::SetGeometrySource(
         [](engine::Scene& s, std::vector<engine::Vec3>& v, std::vector<int>& i) {

@@ -23,6 +23,7 @@
 #include "player/Ladder1.h"
 #include "player/playercontroller.h"
 #include "player/weaponselector.h"
+#include "tests/support/ContentEngine.h"
 
 namespace {
 
@@ -36,16 +37,7 @@ struct ControllerWorld {
   engine::CharacterController* cc = nullptr;
 
   ControllerWorld() {
-    engine::Engine::Options o;
-    o.contentDir = LONGSHOT_CONTENT_DIR;
-    engine = std::make_unique<engine::Engine>(std::move(o));
-    engine::SetContentRoot(LONGSHOT_CONTENT_DIR);
-    input.LoadConfig(std::string(LONGSHOT_CONTENT_DIR) + "/input/input.cfg");
-    engine->SetService<engine::InputSystem>(&input);
-    engine->beforeFrame = [this] {
-      input.BeginFrame();
-      input.Update(engine->clock().unscaledDeltaTime);
-    };
+    engine = testsupport::ContentEngine(input);
     auto s = std::make_unique<engine::Scene>("controller test", 2);
     engine::PhysicsScene::Of(*s);
     engine::SceneFileError error;

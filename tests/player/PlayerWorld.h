@@ -18,6 +18,7 @@
 #include "player/FPSRigidBodyWalker.h"
 #include "player/InputControl.h"
 #include "player/SmoothMouseLook.h"
+#include "tests/support/ContentEngine.h"
 
 namespace playertest {
 
@@ -50,16 +51,7 @@ struct PlayerWorld {
   explicit PlayerWorld(const std::string& geometry = "", engine::Vec3 feet = {0, 0, 0},
                        const std::string& instance = "") {
     engine::SetPlatform(engine::Platform::EditorWindows);
-    engine::Engine::Options o;
-    o.contentDir = LONGSHOT_CONTENT_DIR;
-    engine = std::make_unique<engine::Engine>(std::move(o));
-    engine::SetContentRoot(LONGSHOT_CONTENT_DIR);
-    input.LoadConfig(std::string(LONGSHOT_CONTENT_DIR) + "/input/input.cfg");
-    engine->SetService<engine::InputSystem>(&input);
-    engine->beforeFrame = [this] {
-      input.BeginFrame();
-      input.Update(engine->clock().unscaledDeltaTime);
-    };
+    engine = testsupport::ContentEngine(input);
     char prefab[256];
     std::snprintf(prefab, sizeof prefab, R"({ "prefab": "prefabs/Player.json", "position": [%g, %g, %g] %s})",
                   feet.x, feet.y + 1, feet.z, instance.c_str());
