@@ -12,9 +12,9 @@ filtering does not bleed dark fringes into tinted sprites."""
 import math
 import os
 import random
-import struct
 import sys
-import zlib
+
+from pngkit import write_png_raw
 
 # --- PNG ---------------------------------------------------------------------
 
@@ -27,19 +27,7 @@ def write_png(path, width, height, pixels):
         for x in range(width):
             r, g, b, a = pixels[y * width + x]
             raw += bytes((clamp8(r), clamp8(g), clamp8(b), clamp8(a)))
-
-    def chunk(tag, data):
-        c = struct.pack(">I", len(data)) + tag + data
-        return c + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-    png += chunk(b"IEND", b"")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(png)
-
+    write_png_raw(path, width, height, raw, 4)
 
 def clamp8(v):
     return max(0, min(255, int(round(v * 255))))

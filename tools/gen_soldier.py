@@ -27,7 +27,8 @@ import os
 import random
 import struct
 import sys
-import zlib
+
+from pngkit import write_png_raw
 
 # --- skeleton ------------------------------------------------------------------
 
@@ -647,19 +648,7 @@ def write_png(path, width, height, rgb):
         for x in range(width):
             r, g, b = rgb[y * width + x]
             raw += bytes((r, g, b, 255))
-
-    def chunk(tag, data):
-        c = struct.pack(">I", len(data)) + tag + data
-        return c + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-    png += chunk(b"IEND", b"")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(png)
-
+    write_png_raw(path, width, height, raw, 4)
 
 def tiled_noise(size, cells, rng):
     """Smooth value noise that wraps at the edges, in 0..1."""

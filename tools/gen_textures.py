@@ -14,9 +14,10 @@ variation that a large field does not read as one flat colour."""
 import math
 import os
 import random
-import struct
 import sys
 import zlib
+
+from pngkit import write_png_raw
 
 SIZE = 128
 
@@ -27,19 +28,7 @@ def write_png(path, size, rows, channels=3):
     for row in rows:
         raw.append(0)
         raw += row
-
-    def chunk(tag, data):
-        c = struct.pack(">I", len(data)) + tag + data
-        return c + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6 if channels == 4 else 2, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-    png += chunk(b"IEND", b"")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(png)
-
+    write_png_raw(path, size, size, raw, channels)
 
 class Noise:
     """Periodic value noise: `cells` lattice cells across the picture."""
