@@ -262,9 +262,11 @@ def lock(root, path):
 def crosshair(root, path):
     cv = Canvas(64, 64)
     arms = [((32, 6), (32, 24)), ((32, 40), (32, 58)), ((6, 32), (24, 32)), ((40, 32), (58, 32))]
-    outline = union(*[segment(*a, *b, 6) for a, b in arms], circle(32, 32, 3.5))
-    cv.fill(outline, (0, 0, 0, 0.55))
-    cv.fill(union(*[segment(*a, *b, 3) for a, b in arms], circle(32, 32, 2)), WHITE)
+    # A wide, nearly opaque dark rim: the white arms alone vanish against
+    # the pale sky and sunlit concrete, the rim alone against dark ground.
+    outline = union(*[segment(*a, *b, 9) for a, b in arms], circle(32, 32, 5))
+    cv.fill(outline, (0, 0, 0, 0.9))
+    cv.fill(union(*[segment(*a, *b, 4) for a, b in arms], circle(32, 32, 2.5)), WHITE)
     cv.save(root, path)
 
 
