@@ -131,6 +131,7 @@ void FPSPlayer::Reflect(engine::FieldVisitor& v) {
   v.Field("removeParentRoot", removeParentRoot);
   v.Field("showHelpText", showHelpText);
   v.Field("painFadeObj", painFadeObj);
+  v.Field("damageDirectionObj", damageDirectionObj);
   v.Field("levelLoadFadeObj", levelLoadFadeObj);
   v.Field("canvasObj", canvasObj);
   v.Field("healthUiObj", healthUiObj);
@@ -371,6 +372,14 @@ void FPSPlayer::LateUpdate() {
 void FPSPlayer::ApplyDamage(float damage, engine::Node* attacker, bool isMeleeAttack) {
   vitals_.ApplyDamage(damage, attacker, isMeleeAttack);
 }
+void FPSPlayer::ReceiveHit(const DamageHit& hit) {
+  const bool alive = hitPoints >= 1;
+  ApplyDamage(hit.damage, hit.attacker, hit.isMeleeAttack);
+  // Every sender of a hit says where it came from; plain damage (a fall)
+  // comes through ApplyDamage alone and points nowhere.
+  if (alive) view().ShowDamageFrom(hit.attackerPos, hit.attacker);
+}
+
 void FPSPlayer::ApplyDamageArray(float damage, engine::Node* attacker, bool isMeleeAttack) {
   vitals_.ApplyDamage(damage, attacker, isMeleeAttack);
 }

@@ -176,6 +176,7 @@ class FPSPlayer : public engine::Component, public DamageReceiver {
   engine::Ref<engine::Node> helpGuiObj, helpGuiObjShadow, waveUiObj, waveUiObjShadow, warmupUiObj,
       warmupUiObjShadow;
   engine::Ref<engine::Node> crosshairUiObj, hitmarkerUiObj;
+  engine::Ref<engine::Node> damageDirectionObj;  // holds the DamageIndicator; optional
 
   // Views onto the weapon module's state (by field name).
   CurrentWeaponView weapon;
@@ -190,7 +191,7 @@ class FPSPlayer : public engine::Component, public DamageReceiver {
   void LateUpdate() override;
 
   void ApplyDamage(float damage, engine::Node* attacker, bool isMeleeAttack);
-  void ReceiveHit(const DamageHit& hit) override { ApplyDamage(hit.damage, hit.attacker, hit.isMeleeAttack); }
+  void ReceiveHit(const DamageHit& hit) override;
   // For senders that can pass one message argument: [damage, attacker, melee].
   void ApplyDamageArray(float damage, engine::Node* attacker, bool isMeleeAttack);
   void HealPlayer(float healAmt, bool isHungryThirsty);

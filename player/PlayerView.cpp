@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "player/CameraControl.h"
+#include "player/DamageIndicator.h"
 #include "player/FPSPlayer.h"
 #include "player/PainFade.h"
 #include "player/PlayerPhysics.h"
@@ -53,6 +54,11 @@ void PlayerView::FlashPain(const engine::Color& color) {
   if (!p_.painFadeObj) return;
   p_.painFadeObj->SetActive(true);
   if (auto* fade = p_.painFadeObj->GetComponent<PainFade>()) fade->FadeIn(color, 0.75f);
+}
+
+void PlayerView::ShowDamageFrom(const engine::Vec3& from, engine::Node* attacker) {
+  if (!p_.damageDirectionObj) return;
+  if (auto* marks = p_.damageDirectionObj->GetComponent<DamageIndicator>()) marks->Hit(from, attacker);
 }
 
 void PlayerView::KickCamera(float damage) {

@@ -1,12 +1,13 @@
 #pragma once
 // What the player sees of its own state: the pain flash, the camera kick of
-// a hit, the crosshair (its picture, colour, visibility and place) and the
+// a hit, the marks toward the attacker, the crosshair (its picture, colour, visibility and place) and the
 // hit marker. The fields are the FPSPlayer's; this one class drives them.
 #include "engine/core/Math.h"
 
 namespace engine {
 class Image;
-}
+class Node;
+}  // namespace engine
 class FPSPlayer;
 
 class PlayerView {
@@ -18,6 +19,8 @@ class PlayerView {
 
   // The pain overlay fades in from `color`.
   void FlashPain(const engine::Color& color);
+  // Points the HUD's damage marks toward an attacker (when there is one).
+  void ShowDamageFrom(const engine::Vec3& from, engine::Node* attacker);
   void KickCamera(float damage);
 
   void UpdateHitTime();

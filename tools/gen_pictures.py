@@ -270,6 +270,23 @@ def crosshair(root, path):
     cv.save(root, path)
 
 
+def damage_mark(root, path, k, directions):
+    """A red wedge pointing outward from the crosshair, k/directions of a
+    turn clockwise from straight up; dark rimmed so it reads on the sky."""
+    cv = Canvas(64, 64, (0.7, 0.05, 0.05))
+    a = 2 * math.pi * k / directions
+    ox, oy = math.sin(a), -math.cos(a)  # outward, y down
+    px, py = -oy, ox                    # across
+    tip = (32 + ox * 22, 32 + oy * 22)
+    left = (32 - ox * 10 + px * 20, 32 - oy * 10 + py * 20)
+    notch = (32 - ox * 2, 32 - oy * 2)
+    right = (32 - ox * 10 - px * 20, 32 - oy * 10 - py * 20)
+    wedge = polygon([tip, left, notch, right])
+    cv.fill(lambda x, y: wedge(x, y) - 3, (0, 0, 0, 0.75))
+    cv.fill(wedge, hexc("E0281E"))
+    cv.save(root, path)
+
+
 def hitmarker(root, path):
     cv = Canvas(64, 64)
     arms = [((12, 12), (24, 24)), ((52, 12), (40, 24)), ((12, 52), (24, 40)), ((52, 52), (40, 40))]
@@ -540,6 +557,8 @@ def main():
     coin(root, "Graphics/GameMenu/Cash")
     # HUD
     crosshair(root, "Graphics/GamePlay/Crosshair")
+    for k in range(16):
+        damage_mark(root, "Graphics/GamePlay/DamageMark%02d" % k, k, 16)
     hitmarker(root, "Graphics/GamePlay/Hitmarker")
     reticle(root, "Graphics/GamePlay/PickupReticle", "pickup")
     reticle(root, "Graphics/GamePlay/NoPickupReticle", "none")
