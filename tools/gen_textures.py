@@ -260,6 +260,169 @@ def blob(name):
     return f
 
 
+
+# --- painted pieces of buildings and props -----------------------------------
+# Mapped once across a face (not by world position): a window, a door, a
+# crate's side each fill their quad.
+
+
+def window(name):
+    # Four panes in a painted frame; the glass shows a dim sky above a darker
+    # room, with one pale streak, so it reads as glass without being see-through.
+    fine = Noise(seed_of(name), 32)
+    frame, sky, room = hexc("#E4DED0"), hexc("#A9C2D2"), hexc("#34434E")
+
+    def f(u, v):
+        edge = min(u, 1 - u, v, 1 - v)
+        if edge < 0.07 or abs(u - 0.5) < 0.03 or abs(v - 0.45) < 0.03:
+            return scale(frame, 0.92 + 0.08 * fine.at(u, v))
+        c = mix(sky, room, smooth(0.05, 0.9, v))
+        streak = smooth(0.05, 0.0, abs((u + v * 0.6) % 0.5 - 0.22)) * 0.35
+        return mix(c, (0.92, 0.96, 1.0), streak)
+    return f
+
+
+def door(name):
+    # A painted plank door with two sunk panels and a brass handle.
+    fine, grain = Noise(seed_of(name), 48), Noise(seed_of(name) + 12, 6)
+    paint_c = hexc("#3F6B6A")
+
+    def f(u, v):
+        k = 0.9 + 0.08 * grain.at(u * 3 % 1, v) + 0.04 * fine.at(u, v)
+        if math.hypot((u - 0.82) * 1.0, (v - 0.52) * 2.2) < 0.04:
+            return hexc("#C8A048")
+        panel = 0.18 < u < 0.82 and (0.1 < v < 0.42 or 0.56 < v < 0.9)
+        rim = panel and min(u - 0.18, 0.82 - u, abs(v - 0.1), abs(v - 0.42), abs(v - 0.56), abs(v - 0.9)) < 0.025
+        if rim:
+            k *= 0.72
+        elif panel:
+            k *= 0.9
+        if min(u, 1 - u, v, 1 - v) < 0.03:
+            k *= 0.7
+        return scale(paint_c, k)
+    return f
+
+
+def crate(name):
+    # Boards across, a heavier frame round the edge and a diagonal brace.
+    grain, fine = Noise(seed_of(name), 5), Noise(seed_of(name) + 13, 40)
+    a, b = hexc("#8C6A3C"), hexc("#B08A52")
+    rng = random.Random(seed_of(name))
+    shade = [0.84 + 0.22 * rng.random() for _ in range(5)]
+
+    def f(u, v):
+        g = 0.5 + 0.5 * math.sin((v * 30 + 4 * grain.at(u, v)) * math.pi)
+        wood_c = mix(a, b, g * 0.6 + 0.2 * fine.at(u, v))
+        edge = min(u, 1 - u, v, 1 - v)
+        if edge < 0.12:
+            k = 0.78 if edge > 0.015 else 0.5
+            return scale(wood_c, k)
+        if abs(u - v) < 0.07:
+            return scale(wood_c, 0.82 if abs(u - v) < 0.06 else 0.55)
+        board = int(v * 5)
+        k = shade[board] * (0.55 if (v * 5 - board) < 0.03 else 1.0)
+        return scale(wood_c, k)
+    return f
+
+
+def roof_tiles(name):
+    # Rows of rounded clay tiles, each row shading toward its lower lip.
+    fine, big = Noise(seed_of(name), 48), Fbm(seed_of(name) + 14, 3, 3)
+    rows, cols = 8, 6
+    clay = hexc("#A4533A")
+    rng = random.Random(seed_of(name))
+    tone = [0.86 + 0.22 * rng.random() for _ in range(rows * cols)]
+
+    def f(u, v):
+        r = int(v * rows)
+        shifted = (u + (0.5 / cols if r % 2 else 0)) % 1
+        c = int(shifted * cols)
+        fu, fv = shifted * cols - c, v * rows - r
+        curve = 0.75 + 0.25 * math.sin(fu * math.pi)
+        lip = 0.65 if fv > 0.88 else 1.0
+        k = tone[r * cols + c] * curve * lip * (0.9 + 0.15 * big.at(u, v)) + 0.04 * (fine.at(u, v) - 0.5)
+        return scale(clay, k)
+    return f
+
+
+def fabric(name):
+    # A woven check for rugs, blankets and awnings.
+    fine = Noise(seed_of(name), 64)
+    a, b, c2 = hexc("#8E3B32"), hexc("#C9B48A"), hexc("#3B4F6A")
+
+    def f(u, v):
+        su, sv = int(u * 8) % 2, int(v * 8) % 2
+        c = a if su == sv else mix(a, b, 0.5)
+        if abs((u * 4) % 1 - 0.5) < 0.06 or abs((v * 4) % 1 - 0.5) < 0.06:
+            c = c2
+        weave = 0.92 + 0.08 * (((int(u * 128) + int(v * 128)) % 2))
+        return scale(c, weave * (0.95 + 0.06 * fine.at(u, v)))
+    return f
+
+
+def rock(name):
+    big, fine, cracks = Fbm(seed_of(name), 3, 4), Noise(seed_of(name) + 15, 64), Noise(seed_of(name) + 16, 10)
+    a, b, moss = hexc("#6F6D68"), hexc("#A19D94"), hexc("#6A7A44")
+
+    def f(u, v):
+        c = mix(a, b, big.at(u, v))
+        c = mix(c, moss, smooth(0.62, 0.8, big.at(v, u)) * 0.55)
+        crack = smooth(0.03, 0.0, abs(cracks.at(u, v) - 0.5)) * 0.4
+        return scale(c, (0.9 + 0.12 * fine.at(u, v)) * (1 - crack))
+    return f
+
+
+def burlap(name):
+    # Sacking for sandbags: a coarse weave in dusty khaki with dark stains.
+    big, fine = Fbm(seed_of(name), 4, 3), Noise(seed_of(name) + 17, 64)
+    base = hexc("#A69470")
+
+    def f(u, v):
+        weave = 0.88 + 0.12 * (0.5 + 0.5 * math.sin(u * 64 * math.pi) * math.sin(v * 64 * math.pi))
+        stain = smooth(0.6, 0.85, big.at(u, v)) * 0.18
+        return scale(base, weave * (0.92 + 0.1 * fine.at(u, v)) - stain)
+    return f
+
+
+def bark(name):
+    # Vertical ridges of a trunk, mapped once round it.
+    grain, fine = Noise(seed_of(name), 8), Noise(seed_of(name) + 18, 64)
+    a, b = hexc("#3E2E22"), hexc("#6B5442")
+
+    def f(u, v):
+        ridge = 0.5 + 0.5 * math.sin((u * 12 + 0.8 * grain.at(u, v)) * 2 * math.pi)
+        return scale(mix(a, b, ridge), 0.9 + 0.15 * fine.at(u, v))
+    return f
+
+
+def leaves(name):
+    # Foliage for crowns and shrubs: clumps of light and dark leaves, so a
+    # faceted crown reads as leaves and not as a painted ball.
+    big, fine, spots = Fbm(seed_of(name), 3, 3), Noise(seed_of(name) + 19, 24), Noise(seed_of(name) + 20, 48)
+    dark, light = hexc("#2F4A22"), hexc("#6E8F3E")
+
+    def f(u, v):
+        c = mix(dark, light, big.at(u, v) * 0.7 + fine.at(u, v) * 0.3)
+        leaf = smooth(0.55, 0.75, spots.at(u, v))
+        return mix(scale(c, 0.8), scale(c, 1.15), leaf)
+    return f
+
+
+def cladding(name):
+    # Painted corrugated sheeting: ribs lit on one flank and shaded on the
+    # other, a few rust streaks running down from the seams.
+    big, fine, streaks = Fbm(seed_of(name), 4, 3), Noise(seed_of(name) + 21, 64), Noise(seed_of(name) + 22, 16)
+    paint_c, rust_c = hexc("#C2CCB6"), hexc("#8A5A3A")
+    ribs = 8
+
+    def f(u, v):
+        rib = math.sin(u * ribs * 2 * math.pi)
+        k = 0.9 + 0.1 * rib + 0.04 * (fine.at(u, v) - 0.5) - 0.06 * big.at(u, v)
+        streak = smooth(0.72, 0.9, streaks.at(u, v * 0.25)) * smooth(0.4, 0.0, v) * 0.6
+        return scale(mix(paint_c, rust_c, streak), k)
+    return f
+
+
 TEXTURES = {
     "Blob": blob,
     "Clouds": clouds,
@@ -274,6 +437,16 @@ TEXTURES = {
     "Rust": rust,
     "Water": water,
     "Asphalt": asphalt,
+    "Window": window,
+    "Door": door,
+    "CrateBoards": crate,
+    "RoofTiles": roof_tiles,
+    "Fabric": fabric,
+    "Rock": rock,
+    "Burlap": burlap,
+    "Bark": bark,
+    "Leaves": leaves,
+    "Cladding": cladding,
 }
 
 
