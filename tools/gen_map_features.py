@@ -14,6 +14,9 @@ climb and to walk on, and the hazards beside the soldiers' posts.
   in the house and on the tower, metal stairs up to the container's roof.
 - Explosive barrels and a weak crate beside the posts of the first two
   levels' soldiers, and mines along the quiet western side path.
+- Breakable crates and windows (a glass pane in a short wall) that shatter
+  into planks and shards, and the shatter pool those pieces come from: made
+  with the map, so breaking things mid-mission creates nothing.
 
 Everything keeps clear of the start points and patrol routes the mission
 generator lays out (tools/gen_mission.py reads the boxes here into its
@@ -177,7 +180,41 @@ def weak_crate(name, x, z):
                             "lifetime": 2.5, "startSpeed": 4, "spreadAngle": 80, "startSize": 0.25,
                             "endSize": 0.2, "startColor": [0.55, 0.4, 0.22, 1],
                             "endColor": [0.45, 0.32, 0.18, 1], "gravity": 9.8, "maxParticles": 48},
-                           {"type": "BreakableObject", "hitPoints": 50}]}
+                           {"type": "BreakableObject", "hitPoints": 50, "pieceKind": "Wood", "pieceCount": 8}]}
+
+
+def window_wall(name, x, z):
+    """A 3 m wall along x with a 1.2 m x 1 m glass pane set in it, its sill
+    at 1 m: the pane breaks into shards, the wall stands."""
+    t, h, w = 0.2, 2.4, 3.0
+    gap_w, sill, gap_h = 1.2, 1.0, 1.0
+    post = (w - gap_w) / 2
+    top = h - sill - gap_h
+    return {"name": name, "children": [
+        solid("Left", (x - w / 2 + post / 2, h / 2, z), (post, h, t), "Materials/Brick", "Stone"),
+        solid("Right", (x + w / 2 - post / 2, h / 2, z), (post, h, t), "Materials/Brick", "Stone"),
+        solid("Sill", (x, sill / 2, z), (gap_w, sill, t), "Materials/Brick", "Stone"),
+        solid("Lintel", (x, h - top / 2, z), (gap_w, top, t), "Materials/Brick", "Stone"),
+        {"name": "Pane", "position": vec(x, sill + gap_h / 2, z), "scale": vec(gap_w, gap_h, 0.02), "tag": "Glass",
+         "components": [{"type": "BoxCollider"}, renderer("Box", "Materials/Glass", shadows=False),
+                        {"type": "AudioSource", "clip": "Sounds/Break_Glass", "playOnAwake": False,
+                         "spatialBlend": 1},
+                        {"type": "ParticleEmitter", "playOnAwake": False, "looping": False, "emissionRate": 16,
+                         "lifetime": 1.5, "startSpeed": 2, "spreadAngle": 70, "startSize": 0.06,
+                         "endSize": 0.04, "startColor": [0.8, 0.9, 1.0, 0.8],
+                         "endColor": [0.8, 0.9, 1.0, 0.3], "gravity": 9.8, "maxParticles": 32},
+                        {"type": "BreakableObject", "hitPoints": 20, "pieceKind": "Glass", "pieceCount": 12}]},
+    ]}
+
+
+def shatter_pool():
+    # Enough for three crates and two panes at once; a sixth break takes
+    # over the oldest pieces.
+    def stock(kind, stem, variants, size):
+        return {"kind": kind, "prefabs": ["prefabs/debris/%s_%s.json" % (stem, v) for v in variants],
+                "poolSize": size}
+    return {"name": "Shatter Pool", "components": [{"type": "ShatterPool", "stocks": [
+        stock("Wood", "Plank", "ABC", 24), stock("Glass", "Shard", "ABCD", 24)]}]}
 
 
 def mine(name, x, z):
@@ -220,6 +257,9 @@ def build():
         mine("Path Mine 1", -90.0, -40.0),
         mine("Path Mine 2", -89.0, -46.0),
         mine("Path Mine 3", -91.0, -52.0),
+        # South of the shed's hazards corner, and by the second level's posts.
+        window_wall("Shed Window", -80.0, -76.0),
+        window_wall("Post Window", -27.0, -34.0),
     ]
     return {"nodes": [{"name": "Map Features", "children": [
         {"name": "Ladders", "children": ladders},
@@ -228,6 +268,7 @@ def build():
         watch_tower(54, -88),
         metal_stairs(75.0, 0.0, 2.6),
         {"name": "Post Hazards", "children": hazards},
+        shatter_pool(),
     ]}]}
 
 

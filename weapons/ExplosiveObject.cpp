@@ -115,7 +115,7 @@ void ExplosiveObject::Blast() {
     const float d = glm::distance(centre, target.position());
     explosionDamageAmt = explosionDamage * std::clamp(1 - d / radius, 0.0f, 1.0f);
     if (explosionDamageAmt < 1 || !Unsheltered(*c)) continue;
-    WorldBlast::Damage(target, target.layer, explosionDamageAmt, centre, &node());
+    WorldBlast::Damage(target, target.layer, explosionDamageAmt, centre, &node(), blastForce, radius);
     ++lastVictims_;
     hitRigidbody = target.GetComponent<engine::RigidBody>();
     if (hitRigidbody)

@@ -156,7 +156,7 @@ void MineExplosion::DealDamage() {
   for (engine::Collider* c : found_) {
     engine::Node& target = c->node();
     if (&target == &node() || !ClearLine(*c)) continue;
-    WorldBlast::Damage(target, target.layer, explosionDamage, centre, nullptr);
+    WorldBlast::Damage(target, target.layer, explosionDamage, centre, nullptr, blastForce, radius);
     ++lastVictims_;
     if (auto* body = target.GetComponent<engine::RigidBody>())
       body->AddExplosionForce(blastForce * body->mass, centre, radius, kLift, engine::ForceMode::Impulse);

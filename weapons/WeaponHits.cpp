@@ -11,6 +11,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
 #include "player/FPSPlayer.h"
+#include "weapons/BreakableObject.h"
 #include "weapons/HitFeedback.h"
 #include "weapons/PlayerWeapons.h"
 #include "weapons/WeaponBehavior.h"
@@ -40,7 +41,11 @@ void WeaponBehavior::HitObject(const engine::RaycastHit& hit, const engine::Vec3
   switch (target->layer) {
     case PhysicsLayers::kSoldiers: DamageSoldier(target, directionArg); break;
     case PhysicsLayers::kWorld:
-    case PhysicsLayers::kBreakable: DamageWorldObject(target); break;
+    case PhysicsLayers::kBreakable:
+      // A crate this shot breaks throws its pieces on along the shot.
+      if (auto* breakable = target->GetComponent<BreakableObject>()) breakable->NoteShot(hit.point, directionArg);
+      DamageWorldObject(target);
+      break;
     default: break;
   }
   if (isSecondCast || !effects_) return;

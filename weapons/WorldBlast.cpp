@@ -10,6 +10,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "player/FPSPlayer.h"
+#include "weapons/BreakableObject.h"
 #include "weapons/FadeOutDecals.h"
 #include "weapons/WeaponEffects.h"
 #include "weapons/ZelObjectPool.h"
@@ -30,9 +31,11 @@ void Feel(const engine::Vec3& centre) {
     Vibration::Explosion(glm::length(centre - view->node().position()));
 }
 
-void Damage(engine::Node& target, int layer, float amount, const engine::Vec3& origin, engine::Node* source) {
+void Damage(engine::Node& target, int layer, float amount, const engine::Vec3& origin, engine::Node* source,
+            float force, float reach) {
   switch (layer) {
     case PhysicsLayers::kWorld:
+      if (auto* breakable = target.GetComponent<BreakableObject>()) breakable->NoteBlast(origin, force, reach);
       target.SendMessage("ApplyDamage", amount);
       return;
     case PhysicsLayers::kPlayerBody: {

@@ -16,8 +16,10 @@ WeaponEffects* FindPlayerEffects();
 
 // `amount` to the object of a collider on `layer`: world objects through
 // their "ApplyDamage" message, the player and soldiers through the damage
-// contract, as an explosion nobody is credited with.
-void Damage(engine::Node& target, int layer, float amount, const engine::Vec3& origin, engine::Node* source);
+// contract, as an explosion nobody is credited with. A breakable it breaks
+// throws its pieces with the blast's push (`force` per kilogram, `reach`).
+void Damage(engine::Node& target, int layer, float amount, const engine::Vec3& origin, engine::Node* source,
+            float force, float reach);
 
 // The pad shakes for a blast at `centre`, the harder the nearer the view.
 void Feel(const engine::Vec3& centre);
