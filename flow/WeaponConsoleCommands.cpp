@@ -71,6 +71,8 @@ CommandResult Aim(const Args& a) {
   return CommandResult::Ok();
 }
 
+constexpr const char* kWeaponUsage = "weapon [name|number|magazine|ammo|state|shots|pellets|switches|anim|camanim]";
+
 QueryResult WeaponQuery(const Args& a) {
   PlayerWeapons* weapons = FindInScene<PlayerWeapons>();
   if (!weapons) return QueryResult::Fail("no PlayerWeapons in the scene");
@@ -85,8 +87,14 @@ QueryResult WeaponQuery(const Args& a) {
   if (what == "shots") return QueryResult::Value(std::to_string(w->shotsFired()));
   if (what == "pellets") return QueryResult::Value(std::to_string(w->pelletsCast()));
   if (what == "switches") return QueryResult::Value(std::to_string(weapons->switchCount()));
+  // The animation states the weapon's and the camera's controllers play.
+  if (what == "anim") return QueryResult::Value(w->animation() ? w->animation().state() : "none");
+  if (what == "camanim") {
+    engine::AnimatorLink* camera = weapons->cameraAnimation();
+    return QueryResult::Value(camera && *camera ? camera->state() : "none");
+  }
   if (!what.empty())
-    return QueryResult::Fail("usage: weapon [name|number|magazine|ammo|state|shots|pellets|switches]");
+    return QueryResult::Fail(std::string("usage: ") + kWeaponUsage);
   return QueryResult::Value(w->node().name() + " " + std::to_string(w->bulletsLeft) + "/" + std::to_string(w->ammo) +
                             " " + weapons::WeaponStateName(w->state()));
 }
@@ -123,8 +131,7 @@ QueryResult HitsQuery(const Args& a) {
 
 const bool registered = [] {
   Console::Register("aim", 1, 2, "aim PATH [head] (turn the view onto a node, or onto its head zone)", Aim);
-  Console::RegisterQuery("weapon", 0, 1, "weapon [name|number|magazine|ammo|state|shots|pellets|switches]",
-                         WeaponQuery);
+  Console::RegisterQuery("weapon", 0, 1, kWeaponUsage, WeaponQuery);
   Console::RegisterQuery("pool", 0, 1, "pool [ENTRY] (copies the object pool made, or active copies of an entry)",
                          PoolQuery);
   Console::RegisterQuery("effects", 1, 1, "effects marks|impacts|surface|explosions", EffectsQuery);

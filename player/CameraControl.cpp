@@ -6,6 +6,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "player/CamAndWeapAnims.h"
@@ -27,6 +28,7 @@ using damping::SmoothDamp;
 void CameraControl::Reflect(engine::FieldVisitor& v) {
   v.Field("playerObj", playerObj);
   v.Field("weaponObj", weaponObj);
+  v.Field("cameraAnimObj", cameraAnimObj);
   v.Field("CameraAnglesAnim", CameraAnglesAnim);
   v.Field("returnSpeedAmt", returnSpeedAmt);
   v.Field("landState", landState);
@@ -94,6 +96,11 @@ void CameraControl::Start() {
     weaponsSwitchTime_.ptr = inventory ? &inventory->switchTime : nullptr;
     weaponsOffhandThrow_.ptr = inventory ? &inventory->offhandThrowActive : nullptr;
   }
+  if (cameraAnimObj)
+    CameraAnimatorComponent.Bind(cameraAnimObj.get(), "CameraControl", "cameraAnimObj");
+  else
+    engine::Log::Warning("<color=red>CameraControl:</color> " + node().Path() +
+                         ": cameraAnimObj is not set; the view works without its animations");
   currentDistance = zoomDistance = 0;
   offsetAmt = offset;
   if (playerObj) tempLerpPos = playerObj->position();
@@ -126,6 +133,8 @@ void CameraControl::Update() {
     heldWeapon_.Rebind(boundWeapon_.get());
   }
   UpdateCameraMode(now, dt);
+  UpdateCameraAnimation();
+  JumpAndLandMoves();
   FollowBody(now, dt, clock.smoothDeltaTime);
   if (!thirdPersonActive) PlaceFirstPerson(now);
   ReturnAndRoll(dt);
@@ -171,6 +180,43 @@ void CameraControl::UpdateCameraMode(float now, float dt) {
   } else {
     tpScopeState = false;
   }
+}
+
+namespace {
+float Signed(float a) {
+  a = std::fmod(a + 180.0f, 360.0f);
+  return a < 0 ? a + 180.0f : a - 180.0f;
+}
+}  // namespace
+
+// The clip turns its own node; its angles feed the view until the clip is
+// all but over.
+void CameraControl::UpdateCameraAnimation() {
+  if (!CameraAnimatorComponent || !cameraAnimObj) return;
+  if (CameraAnimatorComponent.stateFraction() > 0.99f) {
+    CameraAnglesAnim = engine::Vec3(0);
+    return;
+  }
+  const engine::Vec3 e = cameraAnimObj->localEulerAngles();
+  CameraAnglesAnim = {Signed(e.x), Signed(e.y), Signed(e.z)};
+}
+
+// Take-off and landing move the view: a jump, or a drop of more than 2 m.
+void CameraControl::JumpAndLandMoves() {
+  const FPSRigidBodyWalker* walker = FPSWalkerComponent.get();
+  if (!walker || !playerObj) return;
+  const float height = playerObj->position().y;
+  if (walker->jumping && !wasJumping_) {
+    CameraAnimatorComponent.Fire("CamJump", 1);
+    jumpedThisAir_ = true;
+  }
+  if (!walker->grounded && wasGrounded_) airborneFrom_ = height;
+  if (walker->grounded && !wasGrounded_) {
+    if (jumpedThisAir_ || airborneFrom_ - height > 2) CameraAnimatorComponent.Fire("CamLand", 1);
+    jumpedThisAir_ = false;
+  }
+  wasJumping_ = walker->jumping;
+  wasGrounded_ = walker->grounded;
 }
 
 void CameraControl::FollowBody(float now, float dt, float smoothDt) {

@@ -7,6 +7,7 @@
 //
 // Lives on the main camera, the rig's child; the rig carries SmoothMouseLook.
 #include "contracts/PhysicsLayers.h"
+#include "engine/anim/AnimatorLink.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Reflect.h"
@@ -39,7 +40,12 @@ class CameraControl : public engine::Component {
   engine::Ref<engine::Component> GunSwayComponent;
   engine::Ref<engine::Component> CurrentWeaponBehaviorComponent;
 
-  engine::Vec3 CameraAnglesAnim{0};  // extra angles from the inventory's switch animations
+  // The camera's animation: its controller (switch, reload, jump, landing
+  // and melee moves, fired by the weapons and on take-off and landing)
+  // turns cameraAnimObj, whose angles the view adds as CameraAnglesAnim.
+  engine::Ref<engine::Node> cameraAnimObj;
+  engine::AnimatorLink CameraAnimatorComponent;
+  engine::Vec3 CameraAnglesAnim{0};
   float returnSpeedAmt = 4;
   bool landState = false;
   float landStartTime = 0;
@@ -91,6 +97,8 @@ class CameraControl : public engine::Component {
   void PlaceFirstPerson(float now);
   void ReturnAndRoll(float dt);
   void UpdateLandingDip(float now, float dt);
+  void UpdateCameraAnimation();
+  void JumpAndLandMoves();
   void UpdateThirdPerson(float now, float smoothDt);
   void EnterThirdPerson(float now);
   void ThirdPersonFacing(float now);
@@ -106,4 +114,6 @@ class CameraControl : public engine::Component {
   bool wasThirdPerson_ = false;
   bool pressPending_ = false;  // a camera-button press whose release is still to come
   double sceneStartTime_ = 0;
+  bool wasJumping_ = false, wasGrounded_ = true, jumpedThisAir_ = false;
+  float airborneFrom_ = 0;  // height the body left the ground at
 };

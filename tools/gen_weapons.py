@@ -287,12 +287,25 @@ def gun_prefab(w):
                          "enabled": False}]},
         {"name": "Shell Eject", "position": [0.03, -0.01, 0.02]},
     ]
-    fields.update({"muzzleFlash": "Model/Muzzle Flash", "muzzleLightObj": "Model/Muzzle Light",
-                   "shellEjectPosition": "Model/Shell Eject"})
+    fields.update({"muzzleFlash": "Anim/Model/Muzzle Flash", "muzzleLightObj": "Anim/Model/Muzzle Light",
+                   "shellEjectPosition": "Anim/Model/Shell Eject"})
     return {"name": name, "active": False,
             "position": [fields["unzoomXPosition"], fields["unzoomYPosition"], fields["unzoomZPosition"]],
-            "components": [dict({"type": "WeaponBehavior"}, **fields)],
-            "children": [{"name": "Model", "position": [0, 0, 0.2], "children": children}]}
+            "components": [dict({"type": "WeaponBehavior"}, **fields), animator(name)],
+            "children": [animated({"name": "Model", "position": [0, 0, 0.2], "children": children})]}
+
+
+def animator(name):
+    """The weapon's clips (tools/gen_weapon_anims.py) move its "Anim" node."""
+    return {"type": "Animator", "controller": f"anim/weapons/{name}.controller.json",
+            "clips": [f"anim/weapons/{name}.clips.json"]}
+
+
+def animated(model):
+    """The node the clips move, between the weapon object the sights place
+    and its model: an animation adds to the placement instead of taking it
+    over."""
+    return {"name": "Anim", "children": [model]}
 
 
 def plain_prefab(w, with_model=True):
@@ -303,7 +316,9 @@ def plain_prefab(w, with_model=True):
                          fields.get("unzoomZPosition", 0)],
             "components": [dict({"type": "WeaponBehavior"}, **fields)]}
     if with_model and "model" in w:
-        node["children"] = [{"name": "Model", "position": [0, 0, 0.2], "children": model_children(name, w["model"]())}]
+        node["components"].append(animator(name))
+        node["children"] = [animated({"name": "Model", "position": [0, 0, 0.2],
+                                      "children": model_children(name, w["model"]())})]
     return node
 
 
@@ -397,6 +412,7 @@ def weapon_root():
             {"type": "PlayerWeapons", "firstWeapon": 1, "backupWeapon": 1, "changesnd": "Sounds/WeaponSwitch",
              "weaponOrder": [f"Pivot/Aim/{n}" for n in order], "grenadeOrder": ["Pivot/Aim/Frag"]},
             {"type": "WeaponManager", "weapons": [f"Pivot/Aim/{w['name']}" for w in WEAPONS]},
+            {"type": "GunSway"},
             effects,
         ],
         "children": [

@@ -144,6 +144,16 @@ void PlayerWeapons::GiveAllWeaponsAndAmmo() {
   }
 }
 
+bool PlayerWeapons::RunPose() const {
+  const FPSRigidBodyWalker* walker = FPSWalkerComponent.get();
+  return walker && (walker->canRun || (walker->prone && walker->moving));
+}
+
+engine::AnimatorLink* PlayerWeapons::cameraAnimation() const {
+  CameraControl* view = CameraControlComponent.get();
+  return view ? &view->CameraAnimatorComponent : nullptr;
+}
+
 void PlayerWeapons::StartSelect(int index) { StartSequence(SelectWeapon(index, false, false)); }
 
 void PlayerWeapons::LateUpdate() {
@@ -308,14 +318,26 @@ engine::Sequence PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, boo
   if (FPSPlayerComponent) FPSPlayerComponent->zoomed = false;
   WeaponBehavior* old = WeaponAt(currentWeapon);
   if (old) {
+    if (old->bulletsToReload != old->bulletsPerClip && old->reloading()) old->animation().Fire("Neutral");
     old->StopReload();
     if (old->bulletsToReload != old->bulletsPerClip) old->bulletsReloaded = 0;
   }
   if (IronsightsComponent) IronsightsComponent->reloading = false;
   switchTime = float(engine::Time().time);
 
-  if (LevelTime() > 1.0f && !offhandThrowActive && !displayingGrenade && aSource_ && !changesnd.empty())
-    aSource_->PlayOneShot(changesnd, 1);
+  if (LevelTime() > 1.0f && !offhandThrowActive && !displayingGrenade) {
+    if (aSource_ && !changesnd.empty()) aSource_->PlayOneShot(changesnd, 1);
+    if (engine::AnimatorLink* camera = cameraAnimation()) camera->Fire("CamSwitch", 1);
+  }
+  // The old weapon goes down, or into the run pose when the player runs.
+  if (old && old->node().activeSelf()) {
+    if (RunPose()) {
+      old->animation().Fire("SprintBack");
+      old->sprintAnimState = true;
+    } else {
+      old->animation().Fire("Switch");
+    }
+  }
   if (LevelTime() > 2.0f) {
     if (old && old->node().activeSelf()) old->SetState(weapons::WeaponState::Lowering);
     if (IronsightsComponent)
@@ -335,6 +357,15 @@ void PlayerWeapons::RaiseInto(int i, bool endOffhandThrow) {
   if (FPSPlayerComponent) FPSPlayerComponent->WeaponBehaviorComponent = w;
   if (IronsightsComponent) IronsightsComponent->SetWeapon(w);
   w->node().SetActive(true);
+  // The raise is asked for before the readying, which adds "Ready" to it.
+  if (LevelTime() <= 2.0f) {
+    w->animation().Fire("IdleForward");
+  } else if (RunPose()) {
+    w->animation().Fire("SprintBack");
+    w->sprintAnimState = true;
+  } else {
+    w->animation().Fire("SwitchReverse");
+  }
   if (endOffhandThrow) {
     w->isOffhandThrow = true;
     switchTime = float(engine::Time().time) - 0.5f;
@@ -352,7 +383,11 @@ void PlayerWeapons::RaiseInto(int i, bool endOffhandThrow) {
 void PlayerWeapons::PutAway(int i) {
   WeaponBehavior* w = WeaponAt(i);
   if (!w) return;
-  if (w->node().activeSelf()) w->SetState(weapons::WeaponState::Holstered);
+  if (w->node().activeSelf()) {
+    w->SetState(weapons::WeaponState::Holstered);
+    w->animation().Fire("SprintBack");
+    w->sprintAnimState = true;
+  }
   w->sprintState = true;
   w->node().SetActive(false);
 }

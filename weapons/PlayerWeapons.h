@@ -15,6 +15,7 @@
 #include "weapons/WeaponBehavior.h"
 
 namespace engine {
+class AnimatorLink;
 class AudioSource;
 }
 class FPSPlayer;
@@ -73,6 +74,9 @@ class PlayerWeapons : public WeaponInventory {
   void GiveAllWeaponsAndAmmo();
 
   WeaponBehavior* WeaponAt(int index) const;
+  // The camera's animation controller (through the view control), null
+  // without a view.
+  engine::AnimatorLink* cameraAnimation() const;
   // Seconds since the mission scene loaded.
   float LevelTime() const;
   // False when the scene cannot run the inventory (weaponOrder too short).
@@ -96,6 +100,7 @@ class PlayerWeapons : public WeaponInventory {
   void StartSelect(int index);
   void RaiseInto(int index, bool endOffhandThrow);
   void PutAway(int i);
+  bool RunPose() const;
 
   engine::Ref<engine::AudioSource> aSource_;
   float levelStart_ = 0;

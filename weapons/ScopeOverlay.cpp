@@ -28,7 +28,7 @@ void ScopeOverlay::Update() {
   const bool on = w && w->scopeOverlay && player_->zoomed && cam && cam->fieldOfView < w->zoomFOV * sights->FovScale() + fovMargin;
   if (on != shown_) Show(on);
   if (on && w) {
-    engine::Node* model = w->node().FindChild("Model");
+    engine::Node* model = w->node().Find("Anim/Model");
     if (model && model->activeSelf()) {
       model->SetActive(false);
       hiddenModel_ = model;

@@ -11,6 +11,7 @@
 #include "engine/core/Node.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "player/CameraControl.h"
 #include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
 #include "player/InputControl.h"
@@ -266,7 +267,23 @@ void WeaponBehavior::Start() {
   recoveryTimeAmt = PistolSprintAnim ? 0.2f : 0.4f;
   muzzleFlashReduction = projectileCount > 1 ? 2.0f : (semiAuto ? 3.5f : 6.5f);
   CheckContent();
+  animation();
   HideFlash();
+}
+
+engine::AnimatorLink& WeaponBehavior::animation() {
+  // Bound on first use: the inventory fires the raise before this weapon's
+  // first Start. Empty hands have nothing to animate and say nothing.
+  if (!animBound_) {
+    animBound_ = true;
+    if (!unarmed) anim_.Bind(&node(), "WeaponBehavior", "Animator");
+  }
+  return anim_;
+}
+
+engine::AnimatorLink* WeaponBehavior::cameraAnimation() const {
+  CameraControl* view = weapons_ ? weapons_->CameraControlComponent.get() : nullptr;
+  return view ? &view->CameraAnimatorComponent : nullptr;
 }
 
 // Missing presentation parts are content faults, not play faults: one line
@@ -354,6 +371,8 @@ void WeaponBehavior::InitializeWeapon() {
     } else {
       readyTimeAmt = readyTime;
       PlayOther(readySnd, 1);
+      // After the raise the inventory has just asked for, not instead of it.
+      if (!(weapons_ && weapons_->offhandThrowActive)) animation().Add("Ready");
     }
     SetState(weapons::WeaponState::Raising);
   } else {
@@ -364,4 +383,5 @@ void WeaponBehavior::InitializeWeapon() {
 void WeaponBehavior::CancelWeaponPull(bool neutralAnim) {
   pullAnimState = releaseAnimState = fireOnReleaseState = false;
   fireHoldTimer = fireHoldMult = 0;
+  if (neutralAnim && weaponNumber != 0) animation().Fire("Neutral");
 }

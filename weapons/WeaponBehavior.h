@@ -19,6 +19,7 @@
 
 #include "contracts/HeldWeapon.h"
 #include "contracts/WeaponReadout.h"
+#include "engine/anim/AnimatorLink.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -206,6 +207,11 @@ class WeaponBehavior : public WeaponReadout, public HeldWeapon {
   // Shots fired since the weapon was created; pellets cast since then.
   int shotsFired() const { return shotsFired_; }
   int pelletsCast() const { return pelletsCast_; }
+  // The weapon's animation controller (its Animator, moving the "Anim"
+  // node under the weapon); a weapon without one fires all the same.
+  engine::AnimatorLink& animation();
+  // The camera's, through the view control; null without a view.
+  engine::AnimatorLink* cameraAnimation() const;
   // Bound to the fire channel (weapon root's first AudioSource).
   engine::AudioSource* fireChannel() const { return fire_.get(); }
   engine::AudioSource* otherChannel() const { return other_.get(); }
@@ -271,6 +277,8 @@ class WeaponBehavior : public WeaponReadout, public HeldWeapon {
   engine::Ref<engine::MeshRenderer> flashRenderer_;
   engine::Ref<engine::Light> muzzleLight_;
   engine::Ref<engine::AudioSource> fire_, other_, fire2_;  // the weapon root's channels 0, 1, 2
+  engine::AnimatorLink anim_;
+  bool animBound_ = false;
   engine::SequenceHandle reloadSeq_;
   engine::SequenceHandle meleeSeq_;
   weapons::WeaponState state_ = weapons::WeaponState::Holstered;

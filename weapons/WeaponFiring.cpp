@@ -118,6 +118,7 @@ void WeaponBehavior::UpdateSprintPose(float now) {
   const bool showSprint = !canShoot && !walker->crouched && !reloading() && !walker->cancelSprint && walker->moving;
   if (showSprint != sprintAnimState) {
     sprintAnimState = showSprint;
+    animation().Fire(showSprint ? "Sprinting" : "SprintingReverse");
     if (weapons_) weapons_->sprintSwitchTime = now;
   }
 }
@@ -129,7 +130,9 @@ void WeaponBehavior::UpdateDryClick() {
     cantFireState = true;
     return;
   }
-  if (canShoot && cantFireState && bulletsLeft <= 0 && doReload && ammo <= 0 && !meleeIfNoAmmo) {
+  // The click waits for the last shot's kick to have mostly played.
+  if (canShoot && cantFireState && bulletsLeft <= 0 && doReload && ammo <= 0 && !meleeIfNoAmmo &&
+      animation().stateFraction() > 0.65f) {
     PlayOther(noammoSnd, 1);
     cantFireState = false;
     shooting = false;
@@ -143,7 +146,7 @@ void WeaponBehavior::UpdateFireMode() {
     fireModeState = true;
     return;
   }
-  if (!fireModeState || !canShoot || reloading()) return;
+  if (!fireModeState || !canShoot || reloading() || animation().stateFraction() <= 0.65f) return;
   burstState = false;
   burstShotsFired = 0;
   doReleaseFire = false;
@@ -179,6 +182,7 @@ void WeaponBehavior::UpdateReleaseWeapon(float now) {
     fireHoldTimer = std::min(maxHoldTime, fireHoldTimer + engine::Time().deltaTime);
     fireHoldMult = fireHoldTimer / maxHoldTime;
     if (!fireOnReleaseState) {
+      animation().Fire("Pull");
       PlayOther(pullSnd, 1);
       pullAnimState = releaseAnimState = true;
       pullTimer = now;
@@ -191,6 +195,7 @@ void WeaponBehavior::UpdateReleaseWeapon(float now) {
   const bool released = !input_->fireHold && !(offhand && input_->grenadeHold);
   if (released && fireOnReleaseState && now > pullTimer + pullTime && now > startTime + readyTimeAmt) {
     releaseTimer = now;
+    if (!reloading()) animation().Fire("Fire");
     fireOnReleaseState = false;
   }
   if (releaseAnimState && !fireOnReleaseState && now > releaseTimer + releaseTime) {
@@ -342,7 +347,10 @@ void WeaponBehavior::FireOneShot() {
     return;
   }
   hitCount = 0;
-  if (useWeaponKick) WeaponKick();
+  if (useWeaponKick) {
+    WeaponKick();
+    animation().Fire("Fire");
+  }
   if (doReload) bulletsLeft = std::max(0, bulletsLeft - 1);
   else ammo = std::max(0, ammo - 1);
   if (burstState) ++burstShotsFired;
@@ -356,7 +364,18 @@ void WeaponBehavior::FireOneShot() {
 engine::Sequence WeaponBehavior::MeleeSwing() {
   const bool offhand = meleeActive && meleeSwingDelay == 0;
   if (offhand && walker_ && walker_->sprintActive) co_await engine::Wait(0.15f);
-  swingSide = !swingSide;
+  // Swings alternate sides; a back-stab always comes from the right.
+  engine::AnimatorLink* camera = cameraAnimation();
+  const bool right = !offhand && (swingSide || (player_ && player_->canBackstab));
+  if (right) {
+    if (camera) camera->Fire("CamMeleeSwingRight", 1.7f);
+    animation().Fire("MeleeSwingRight");
+    swingSide = false;
+  } else {
+    if (camera) camera->Fire("CamMeleeSwingLeft", 1.6f);
+    animation().Fire(offhand ? "Melee" : "MeleeSwingLeft");
+    if (!offhand) swingSide = true;
+  }
   const float delay = offhand ? offhandMeleeDelay : meleeSwingDelay;
   if (delay > 0) co_await engine::Wait(delay);
   hitCount = 0;

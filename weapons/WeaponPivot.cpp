@@ -13,6 +13,7 @@
 #include "player/SmoothMouseLook.h"
 #include "weapons/Ironsights.h"
 #include "weapons/PlayerWeapons.h"
+#include "weapons/GunSway.h"
 #include "weapons/WeaponBehavior.h"
 
 using engine::Node;
@@ -48,6 +49,8 @@ void WeaponPivot::Reflect(engine::FieldVisitor& v) {
 
 void WeaponPivot::FindReferences() {
   PlayerWeaponsComponent = node().GetComponentInParent<PlayerWeapons>();
+  GunSwayComponent = node().GetComponentInParent<GunSway>();
+  if (GunSwayComponent) swayAmt = GunSwayComponent->swayAmount;
   if (!playerObj && PlayerWeaponsComponent) playerObj = PlayerWeaponsComponent->playerObj.get();
   if (!playerObj) return;
   FPSPlayerComponent = playerObj->GetComponent<FPSPlayer>();
@@ -153,8 +156,12 @@ void WeaponPivot::UpdateMode() {
 }
 
 void WeaponPivot::FreeAim() {
-  if (init && SmoothMouseLookComponent) {
-    SmoothMouseLookComponent->dzAiming = true;
+  if (init) {
+    if (SmoothMouseLookComponent) SmoothMouseLookComponent->dzAiming = true;
+    if (GunSway* sway = GunSwayComponent.get()) {
+      sway->dzAiming = true;
+      sway->swayAmount = swayAmt;
+    }
     init = false;
   }
   const InputControl* input = InputComponent.get();
@@ -165,6 +172,7 @@ void WeaponPivot::FreeAim() {
 void WeaponPivot::ReturnToNeutral() {
   if (!init) {
     if (SmoothMouseLookComponent) SmoothMouseLookComponent->dzAiming = false;
+    if (GunSway* sway = GunSwayComponent.get()) sway->dzAiming = false;
     init = true;
   }
   const float dt = engine::Time().smoothDeltaTime;

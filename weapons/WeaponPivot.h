@@ -20,10 +20,12 @@ class SmoothMouseLook;
 class PlayerWeapons;
 class Ironsights;
 class WeaponBehavior;
+class GunSway;
 
 class WeaponPivot : public WeaponAim {
   LONGSHOT_COMPONENT_TYPE(WeaponPivot)
  public:
+  engine::Ref<GunSway> GunSwayComponent;
   engine::Ref<FPSPlayer> FPSPlayerComponent;
   engine::Ref<FPSRigidBodyWalker> FPSWalkerComponent;
   engine::Ref<WeaponBehavior> WeaponBehaviorComponent;
@@ -47,6 +49,7 @@ class WeaponPivot : public WeaponAim {
   bool init = true;
   bool dzSprintState = false, dzAimState = false;
   float maxFreeAimFOV = 15;
+  float swayAmt = 1;  // the sway's own swayAmount, remembered at start
   float jumpKick = 6, landKick = -9;  // degrees per second given to the dip
 
   void Reflect(engine::FieldVisitor& v) override;

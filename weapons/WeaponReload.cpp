@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/core/Random.h"
+#include "player/CameraControl.h"
 #include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
 #include "player/InputControl.h"
@@ -93,6 +94,11 @@ void WeaponBehavior::InterruptReload(float now) {
   if (!cancel) return;
   const float ranFor = now - reloadStartTime;
   CancelReload();
+  if (engine::AnimatorLink* camera = cameraAnimation()) camera->Fire("CamIdle", 1);
+  // The weapon leaves the reload pose: a magazine seated far enough in
+  // stays (its clip plays out), anything else goes back to rest.
+  const bool seated = bulletsToReload == bulletsPerClip && ranFor > reloadTime / 2 && !sprintReloadState;
+  if (!seated) animation().Fire("Neutral");
   if (!stepReload && ranFor > reloadTime / 2 && !sprintReloadState) {
     // Far enough in: the magazine was already seated.
     FillMagazine();
@@ -118,7 +124,14 @@ engine::Sequence WeaponBehavior::Reload() {
   if (meleeActive || hidden || LevelTime() <= 2.0f || runningAway || ammo < 1) co_return;
   if (player_) player_->zoomed = false;
   const bool magazine = bulletsToReload == bulletsPerClip;
-  if (magazine) PlayOther(reloadSnd, 1);
+  if (magazine) {
+    PlayOther(reloadSnd, 1);
+    if (engine::AnimatorLink* camera = cameraAnimation()) {
+      const bool longGun = weaponNumber >= 5 && weaponNumber <= 7;
+      camera->Fire(PistolSprintAnim ? "CamReloadPistol" : longGun ? "CamReloadAK47" : "CamReloadMP5", 1);
+    }
+    animation().Fire("Reload");
+  }
   SetReloading(sights_.get(), true);
   reloadStartTime = Now();
   burstState = false;
@@ -150,8 +163,12 @@ engine::Sequence WeaponBehavior::Reload() {
   // The follower starts before the closing test: it waits reloadTime and
   // finds the magazine full, which ends the chain.
   reloadSeq_ = StartSequence(Reload());
+  animation().Fire("Reload");
+  if (engine::AnimatorLink* camera = cameraAnimation()) camera->Fire("CamReloadSingle");
   const float pitch = engine::WorldRandom().Range(0.95f, 1.0f);
   if (bulletsNeeded <= n || ammo == 0) {
+    // The last shell still goes in on screen before the weapon comes back.
+    animation().Add("Neutral");
     PlayOther(reloadLastSnd, 1, pitch);
     reloadLastStartTime = Now();
     SetReloading(sights_.get(), false);

@@ -117,10 +117,21 @@ void Animator::Bind() {
   scratch_.resize(targets_.size());
   if (controller_) {
     for (const AnimParamDef& p : controller_->parameters) params_.push_back({p.name, p.type, p.defaultValue});
+    // One line for all of them: a clip file that failed to load leaves
+    // every state without its clip, and that is one fault, not a dozen.
+    std::string missing;
+    int count = 0;
     for (const AnimStateDef& s : controller_->states)
-      if (FindBound(s.clip) < 0)
-        Log::Warning("<color=red>Animator:</color> " + controller_->path + ": state \"" + s.name + "\" plays clip \"" +
-                     s.clip + "\", which " + node().Path() + " does not have; the state holds the bind pose");
+      if (FindBound(s.clip) < 0) {
+        missing += (count++ ? ", \"" : "\"") + s.clip + "\"";
+      }
+    if (count == 1)
+      Log::Warning("<color=red>Animator:</color> " + controller_->path + ": a state plays clip " + missing +
+                   ", which " + node().Path() + " does not have (field clips); the state holds the bind pose");
+    else if (count > 1)
+      Log::Warning("<color=red>Animator:</color> " + controller_->path + ": " + std::to_string(count) +
+                   " states play clips " + node().Path() + " does not have (field clips): " + missing +
+                   "; those states hold the bind pose");
   }
 }
 
@@ -169,6 +180,15 @@ void Animator::SetInt(std::string_view name, int value) {
 void Animator::SetBool(std::string_view name, bool value) {
   Bind();
   if (Param* p = FindParam(name, "SetBool")) p->value = value ? 1.0f : 0.0f;
+}
+void Animator::ResetTriggers(std::string_view keep) {
+  Bind();
+  for (Param& p : params_)
+    if (p.type == AnimParamType::Trigger && p.name != keep) p.value = 0;
+}
+const AnimatorController* Animator::LoadedController() {
+  Bind();
+  return controller_;
 }
 void Animator::SetTrigger(std::string_view name) {
   Bind();
@@ -265,7 +285,7 @@ void Animator::CheckTransitions() {
   const int current = layers_[layerCount_ - 1].state;
   for (const AnimTransitionDef& t : controller_->transitions) {
     if (t.from >= 0 && t.from != current) continue;
-    if (t.from < 0 && t.to == current) continue;
+    if (t.from < 0 && t.to == current && !t.toSelf) continue;
     if (t.exitTime >= 0 && (t.from < 0 || normalizedTime() < t.exitTime)) continue;
     if (!ConditionsHold(t)) continue;
     for (const AnimCondition& c : t.conditions)

@@ -40,6 +40,12 @@ class Animator : public Component {
   void SetBool(std::string_view name, bool value);
   void SetTrigger(std::string_view name);
   void ResetTrigger(std::string_view name);
+  // Clears every trigger still waiting for its transition but `keep`, so a
+  // newer request is not followed by a stale one.
+  void ResetTriggers(std::string_view keep = {});
+  // The controller in use after binding; null when none is named or its
+  // file failed to load (already logged).
+  const AnimatorController* LoadedController();
   float GetFloat(std::string_view name) const;
   int GetInt(std::string_view name) const;
   bool GetBool(std::string_view name) const;

@@ -104,6 +104,7 @@ bool ParseAnimatorController(const std::string& text, const std::string& file, A
     if (d.to < 0) return Fail(error, file, where + ".to", "unknown state \"" + to + "\"");
     d.blend = t.value("blend", 0.2f);
     d.exitTime = t.value("exitTime", -1.0f);
+    d.toSelf = t.value("self", false);
     const json when = t.value("when", json::array());
     for (size_t k = 0; k < when.size(); ++k) {
       AnimCondition c;

@@ -16,7 +16,8 @@
 // [param, op, value] with op one of > < >= <= == !=, or [param] for a
 // trigger or a true bool. A transition with "exitTime" waits until the state
 // has played that fraction of its clip. Triggers stay set until a
-// transition that names them fires.
+// transition that names them fires. "self": true lets a "*" transition
+// restart the state it leads to (a kick fired again while it still plays).
 #include <string>
 #include <vector>
 
@@ -50,6 +51,7 @@ struct AnimTransitionDef {
   int to = 0;
   float blend = 0.2f;
   float exitTime = -1;  // < 0: none
+  bool toSelf = false;  // a "*" transition may restart its own target state
   std::vector<AnimCondition> conditions;
 };
 

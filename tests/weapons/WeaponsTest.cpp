@@ -93,7 +93,7 @@ TEST(ArsenalErrors, MissingModelAndSoundAreReportedOnceAndTheWeaponFires) {
   ASSERT_NE(rifle, nullptr);
   // Break the weapon in hand as a faulty prefab would: a model name the
   // object does not carry and a sound that does not exist.
-  engine::Node* model = rifle->node().FindChild("Model");
+  engine::Node* model = rifle->node().Find("Anim/Model");
   ASSERT_NE(model, nullptr);
   model->Destroy();
   rifle->fireSnd = "Sounds/NoSuchShot";
