@@ -1,10 +1,11 @@
 // The player's shots on the real mission scene. One shot is the whole path
 // (the fire rules, the spray, the ray, the hit's damage call and push, the
-// impact burst and sound and the mark from the pool, the tracer, the flash
-// and the shell) next to the bare library ray along the same line. The
-// firefight frames hold the trigger with each of the six weapons on level
-// 24. "allocs/..." counts heap allocations at malloc: the pool is filled at
-// load, so steady shooting should make none.
+// impact burst and sound and the mark from the pool, the tracer, the flash,
+// the shell and the kick animation's trigger) next to the bare library ray
+// along the same line. The firefight frames fire each of the six weapons at
+// its own rate on level 24. "allocs/..." counts heap allocations at malloc
+// (operator new included, and every library's own calls): the pool is
+// filled at load, so steady shooting should make none.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -81,8 +82,9 @@ void BM_OneShot(benchmark::State& state) {
       benchmark::Counter(double(allocations.load() - allocBefore) / double(state.iterations()));
   state.counters["shots"] = double(r.weapon->shotsFired() - before);
   state.counters["pellets/shot"] = double(r.weapon->projectileCount);
+  state.SetLabel(r.weapon->node().name());
 }
-BENCHMARK(BM_OneShot)->Arg(1)->Arg(6)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_OneShot)->DenseRange(1, 6)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 // The library's own closest-hit ray along the same line, on the same world.
 void BM_RawBulletRay(benchmark::State& state) {
@@ -109,9 +111,13 @@ void BM_RawBulletRay(benchmark::State& state) {
 }
 BENCHMARK(BM_RawBulletRay)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
-// Level 24 with the trigger held: whole frames (logic, physics, effects)
-// while one weapon fires, for each of the six; the magazine is topped up
-// outside the weapon so the frames stay ones of firing, not reloading.
+// Level 24 in a firefight: whole frames (logic, physics, effects, the
+// weapon's and the camera's animation) while the weapon in hand fires as
+// fast as it allows, for each of the six. An automatic weapon has the
+// trigger held; a semi-automatic or burst weapon fires once per press, so
+// the trigger is pressed and let go on alternate frames. The magazine is
+// topped up outside the weapon so the frames stay ones of firing, not
+// reloading.
 void BM_FirefightFrame(benchmark::State& state) {
   engine::InputSystem input;
   auto engine = bench::MissionEngine(24, &input);
@@ -123,24 +129,33 @@ void BM_FirefightFrame(benchmark::State& state) {
     return;
   }
   auto* inventory = engine->activeScene()->Find(kWeapons)->GetComponent<PlayerWeapons>();
-  input.Hold("Fire");
+  WeaponBehavior* w = inventory->WeaponAt(id);
+  if (!w) {
+    state.SkipWithError("no such weapon");
+    return;
+  }
+  const bool held = !w->semiAuto && !w->burstFire;
+  long frame = 0;
+  auto step = [&] {
+    if (held || frame % 2 == 0) input.Hold("Fire");
+    else input.Release("Fire");
+    ++frame;
+    w->bulletsLeft = w->bulletsPerClip;
+    engine->Frame(kFrame);
+  };
   input.SetAxis("Mouse X", 0.03f);
   // Long enough for every pool entry to have gone round once.
-  for (int i = 0; i < 1500; ++i) {
-    if (WeaponBehavior* w = inventory->CurrentWeaponBehaviorComponent.get()) w->bulletsLeft = w->bulletsPerClip;
-    engine->Frame(kFrame);
-  }
-  WeaponBehavior* w = inventory->CurrentWeaponBehaviorComponent.get();
+  for (int i = 0; i < 1500; ++i) step();
   const int before = w->shotsFired();
   const int made = ZelObjectPool::instance ? ZelObjectPool::instance->totalObjects() : 0;
   const long allocBefore = allocations.load();
-  for (auto _ : state) {
-    w->bulletsLeft = w->bulletsPerClip;
-    engine->Frame(kFrame);
-  }
-  state.counters["allocs/frame"] =
-      benchmark::Counter(double(allocations.load() - allocBefore) / double(state.iterations()));
-  state.counters["shots/s"] = double(w->shotsFired() - before) / (double(state.iterations()) * kFrame);
+  for (auto _ : state) step();
+  const double allocs = double(allocations.load() - allocBefore);
+  const int shots = w->shotsFired() - before;
+  state.SetLabel(w->node().name() + (held ? " held" : " pressed"));
+  state.counters["allocs/frame"] = benchmark::Counter(allocs / double(state.iterations()));
+  state.counters["allocs/shot"] = benchmark::Counter(shots > 0 ? allocs / double(shots) : 0);
+  state.counters["shots/s"] = double(shots) / (double(state.iterations()) * kFrame);
   state.counters["pool grew"] =
       double((ZelObjectPool::instance ? ZelObjectPool::instance->totalObjects() : 0) - made);
 }

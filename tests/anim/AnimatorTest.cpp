@@ -129,6 +129,44 @@ TEST_F(AnimatorFixture, TriggerIsConsumedByTheTransitionItFires) {
   EXPECT_NEAR(GunY(), 10, 1e-4f);
 }
 
+// A "*" transition marked "self" restarts the state it leads to (a kick
+// fired again while it plays); without the mark a state is never its own
+// "*" target and the trigger waits.
+TEST_F(AnimatorFixture, AnyStateTransitionRestartsItsTargetOnlyWhenMarkedSelf) {
+  for (const bool self : {true, false}) {
+    const std::string file = std::string("anim/Kick") + (self ? "Self" : "") + ".controller.json";
+    Write(file, std::string(R"({
+      "parameters": [ { "name": "Attack", "type": "trigger" } ],
+      "states": [ { "name": "Idle", "clip": "Low" }, { "name": "Shoot", "clip": "Fire" } ],
+      "transitions": [ { "from": "*", "to": "Shoot", "blend": 0, "when": [ ["Attack"] ], "self": )") +
+                      (self ? "true" : "false") + R"( },
+                       { "from": "Shoot", "to": "Idle", "blend": 0, "exitTime": 1.0 } ] })");
+    Node* weapon = world->Add(self ? "Rifle" : "Pistol");
+    Node* g = world->Add("Gun", weapon);
+    auto* a = weapon->AddComponent<Animator>();
+    a->clips = {"anim/Gun.json"};
+    a->controller = file;
+    a->SetTrigger("Attack");
+    a->Evaluate(0.01f);
+    a->Evaluate(0.2f);
+    ASSERT_TRUE(a->IsPlaying("Shoot"));
+    EXPECT_NEAR(g->localPosition().z, -0.0475f, 1e-3f) << "half-way back from the kick";
+    a->SetTrigger("Attack");
+    a->Evaluate(0.01f);
+    if (self) {
+      EXPECT_NEAR(g->localPosition().z, -0.1f, 3e-3f) << "the kick starts again";
+      EXPECT_FALSE(a->GetBool("Attack"));
+    } else {
+      EXPECT_GT(g->localPosition().z, -0.06f) << "the kick plays on";
+      EXPECT_TRUE(a->GetBool("Attack")) << "waiting for a transition that wants it";
+    }
+    // Clearing the waiting triggers keeps only the one asked to stay.
+    a->SetTrigger("Attack");
+    a->ResetTriggers("Nothing");
+    EXPECT_FALSE(a->GetBool("Attack"));
+  }
+}
+
 TEST_F(AnimatorFixture, MissingClipsPartsAndParametersAreLoggedOnceAndThePoseStays) {
   LogCapture log;
   MakeAnimator("anim/Gun.controller.json");
