@@ -10,6 +10,8 @@
 
 #include "BenchSupport.h"
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -66,6 +68,14 @@ const std::vector<View>& Views() {
   return views;
 }
 
+// CPU time of every thread of the process so far: the rasteriser's threads
+// and ours. On a busy machine it moves far less than the wall-clock time.
+double ProcessCpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
 bool RunLines(benchmark::State& state, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
     const auto r = engine::Console::Execute(line, [](const std::string&) {});
@@ -106,7 +116,9 @@ void BM_RenderView(benchmark::State& state, const View& view, engine::GraphicsPr
   };
   // The kept shadow map and every texture are made on the first frames.
   for (int i = 0; i < 20; ++i) draw();
+  const double cpu0 = ProcessCpuMs();
   for (auto _ : state) draw();
+  state.counters["cpuMsAllThreads"] = (ProcessCpuMs() - cpu0) / double(state.iterations());
   state.counters["triangles"] = double(device->stats().triangles);
   state.counters["drawCalls"] = double(device->stats().drawCalls);
 }

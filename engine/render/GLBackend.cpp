@@ -10,6 +10,8 @@
 #include "engine/core/Log.h"
 #include "engine/anim/ModelAsset.h"
 #include "engine/render/Batch2D.h"
+#include "engine/render/GLMeshShader.h"
+#include "engine/render/GLProgram.h"
 #include "engine/render/GLSkinning.h"
 #include "engine/render/SceneFrame.h"
 
@@ -19,119 +21,6 @@ namespace {
 
 // Shaders are written once in the GLES 3.0 subset; the version line is
 // chosen for the context at run time.
-const char* kMeshVS = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUV;
-layout(location = 3) in vec4 iM0;
-layout(location = 4) in vec4 iM1;
-layout(location = 5) in vec4 iM2;
-layout(location = 6) in vec4 iM3;
-layout(location = 7) in vec4 iColor;
-uniform mat4 uViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUV;
-out vec4 vColor;
-void main() {
-  mat4 m = mat4(iM0, iM1, iM2, iM3);
-  vec4 w = m * vec4(aPos, 1.0);
-  vWorld = w.xyz;
-  vNormal = mat3(m) * aNormal;
-  vUV = aUV;
-  vColor = iColor;
-  gl_Position = uViewProj * w;
-}
-)";
-
-const char* kMeshFS = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUV;
-in vec4 vColor;
-out vec4 fragColor;
-uniform sampler2D uTex;
-uniform highp sampler2DShadow uShadowMap;
-uniform int uHasTex;
-uniform vec2 uTiling;
-uniform int uWorldUV;
-uniform vec2 uScroll;
-uniform float uTime;
-uniform int uUnlit;
-uniform vec3 uCamPos;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uAmbSky;
-uniform vec3 uAmbGround;
-uniform int uShadow;
-uniform mat4 uShadowMat;
-uniform float uShadowOffset;
-uniform int uLightCount;
-uniform vec4 uLightPos[8];
-uniform vec4 uLightColor[8];
-uniform vec4 uLightSpot[8];
-uniform int uFog;
-uniform int uFogMode;
-uniform vec3 uFogColor;
-uniform vec3 uFogParams;
-// Light adds up in linear space; colours come and go through a gamma of 2
-// (a square and a root are cheap on a software rasteriser, a pow is not).
-vec3 Linear(vec3 c) { return c * c; }
-// A soft shoulder above 0.8 instead of a hard clip, so a sunlit pale wall
-// keeps its texture.
-vec3 ToneMap(vec3 c) {
-  vec3 over = max(c - 0.8, 0.0);
-  return min(c, 0.8) + 0.2 * (1.0 - exp(-over * 5.0));
-}
-void main() {
-  vec4 albedo = vColor;
-  vec3 n = normalize(vNormal);
-  if (uHasTex == 1) {
-    vec2 uv = vUV * uTiling;
-    if (uWorldUV == 1) {
-      vec3 an = abs(n);
-      vec2 p = an.y >= max(an.x, an.z) ? vWorld.xz : (an.x >= an.z ? vWorld.zy : vWorld.xy);
-      uv = p * uTiling;
-    }
-    albedo *= texture(uTex, uv + uScroll * uTime);
-  }
-  vec3 c = albedo.rgb;
-  if (uUnlit == 0) {
-    c = Linear(c);
-    vec3 light = Linear(mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5));
-    float sun = max(dot(n, -uSunDir), 0.0);
-    if (uShadow == 1 && sun > 0.0) {
-      vec4 s = uShadowMat * vec4(vWorld + n * uShadowOffset, 1.0);
-      if (s.x > 0.0 && s.x < 1.0 && s.y > 0.0 && s.y < 1.0 && s.z < 1.0) sun *= texture(uShadowMap, s.xyz);
-    }
-    light += uSunColor * sun;
-    for (int i = 0; i < 8; ++i) {
-      if (i >= uLightCount) break;
-      vec3 d = uLightPos[i].xyz - vWorld;
-      float dist = length(d);
-      vec3 l = d / max(dist, 1e-4);
-      float att = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
-      att *= att;
-      if (uLightColor[i].w > 0.5) {
-        float cd = dot(-l, uLightSpot[i].xyz);
-        att *= smoothstep(uLightSpot[i].w, mix(uLightSpot[i].w, 1.0, 0.25), cd);
-      }
-      light += uLightColor[i].rgb * max(dot(n, l), 0.0) * att;
-    }
-    c = sqrt(ToneMap(c * light));
-  }
-  if (uFog == 1) {
-    float d = length(vWorld - uCamPos);
-    float f;
-    if (uFogMode == 0) f = clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 1e-4), 0.0, 1.0);
-    else if (uFogMode == 1) f = exp(-uFogParams.x * d);
-    else { float k = uFogParams.x * d; f = exp(-k * k); }
-    c = mix(uFogColor, c, f);
-  }
-  fragColor = vec4(c, albedo.a);
-}
-)";
-
 const char* kShadowVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 3) in vec4 iM0;
@@ -157,7 +46,9 @@ void main() {
   vec4 far = uInvViewProj * vec4(aPos, 1.0, 1.0);
   vec4 near = uInvViewProj * vec4(aPos, -1.0, 1.0);
   vDir = far.xyz / far.w - near.xyz / near.w;
-  gl_Position = vec4(aPos, 0.0, 1.0);
+  // On the far plane: drawn after the opaque geometry, the depth test
+  // leaves only the pixels nothing else covers to shade.
+  gl_Position = vec4(aPos, 1.0, 1.0);
 }
 )";
 
@@ -175,9 +66,14 @@ uniform sampler2D uClouds;
 void main() {
   vec3 d = normalize(vDir);
   float y = d.y;
-  vec3 c = y >= 0.0 ? mix(uHorizon, uTop, pow(y, 0.6)) : mix(uHorizon, uGround, min(1.0, -y * 4.0));
+  // Powers as roots and squares: y^0.625 for the gradient, t^12 for the
+  // glow round the sun (a pow is two transcendental calls per pixel).
+  float ys = sqrt(max(y, 0.0));
+  vec3 c = y >= 0.0 ? mix(uHorizon, uTop, ys * sqrt(sqrt(ys))) : mix(uHorizon, uGround, min(1.0, -y * 4.0));
   float toSun = max(dot(d, -uSunDir), 0.0);
-  c += uSunColor * (pow(toSun, 12.0) * 0.12);
+  float t4 = toSun * toSun;
+  t4 *= t4;
+  c += uSunColor * (t4 * t4 * t4 * 0.12);
   if (y > 0.0 && uCloud > 0.0) {
     // Clouds on a flat layer overhead, drifting slowly, thinning at the horizon.
     vec2 p = d.xz / (y + 0.12) * 1.4 + vec2(uTime * 0.004, uTime * 0.0015);
@@ -244,18 +140,6 @@ void main() {
 }
 )";
 
-struct Program {
-  GLuint id = 0;
-  std::unordered_map<std::string, GLint> locations;
-  GLint Loc(const char* name) {
-    auto it = locations.find(name);
-    if (it != locations.end()) return it->second;
-    const GLint l = glGetUniformLocation(id, name);
-    locations.emplace(name, l);
-    return l;
-  }
-};
-
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei indexCount = 0;
@@ -266,29 +150,20 @@ struct GpuTexture {
   uint32_t version = 0;
 };
 
-GLuint Compile(GLenum type, const std::string& source, std::string* error) {
-  GLuint s = glCreateShader(type);
-  const char* src = source.c_str();
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    if (error) *error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 }  // namespace
 
 struct GLBackend::Impl {
   std::string header;
   std::string description;
-  Program mesh, sky, quad, flat, shadow, skinned;
+  GLProgram sky, quad, flat, shadow;
+  std::unordered_map<uint32_t, GLProgram> meshPrograms;  // by GLMeshShaderKey::Packed()
+  std::unordered_map<uint32_t, bool> brokenPrograms;     // reported once each
+  uint64_t passStamp = 0;
+  // What the pass being drawn gives every mesh program.
+  const CameraPass* pass = nullptr;
+  const FrameLook* look = nullptr;
+  bool shadowReady = false;
+  float shadowOffset = 0;
   GLSkinnedMeshes skinnedMeshes;
   std::unordered_map<const MeshData*, GpuMesh> meshes;
   std::unordered_map<const Picture*, GpuTexture> textures;
@@ -305,27 +180,7 @@ struct GLBackend::Impl {
   int width = 0, height = 0;
   std::deque<GLsync> fences;  // one per frame handed over and not known to be finished
 
-  bool Link(Program& p, const char* vs, const char* fs, std::string* error) {
-    GLuint v = Compile(GL_VERTEX_SHADER, header + vs, error);
-    if (!v) return false;
-    GLuint f = Compile(GL_FRAGMENT_SHADER, header + fs, error);
-    if (!f) return false;
-    p.id = glCreateProgram();
-    glAttachShader(p.id, v);
-    glAttachShader(p.id, f);
-    glLinkProgram(p.id);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-      char log[2048];
-      glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
-      if (error) *error = std::string("link: ") + log;
-      return false;
-    }
-    return true;
-  }
+  bool Link(GLProgram& p, const char* vs, const char* fs, std::string* error) { return p.Link(header, vs, fs, error); }
 
   GLuint Texture(const Picture& pic) {
     GpuTexture& t = textures[&pic];
@@ -433,7 +288,8 @@ struct GLBackend::Impl {
     glActiveTexture(GL_TEXTURE0);
     if (look.clouds) glBindTexture(GL_TEXTURE_2D, Texture(*look.clouds));
     glUniform1f(sky.Loc("uTime"), look.time);
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glBindVertexArray(skyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -506,68 +362,132 @@ struct GLBackend::Impl {
     glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.instanceCount));
   }
 
-  void SetMeshUniforms(const CameraPass& pass, const FrameLook& look, const FrameShadow& sh, Program& p) {
-    glUseProgram(p.id);
-    const bool shadows = sh.enabled && shadowFbo && shadowDrawnVersion == sh.version;
-    glUniform1i(p.Loc("uShadow"), shadows ? 1 : 0);
-    glUniform1i(p.Loc("uShadowMap"), 1);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex : 0);
-    glActiveTexture(GL_TEXTURE0);
-    glUniformMatrix4fv(p.Loc("uShadowMat"), 1, GL_FALSE, &shadowMatrix[0][0]);
-    glUniform1f(p.Loc("uShadowOffset"), sh.normalOffset);
-    glUniform1f(p.Loc("uTime"), look.time);
-    glUniformMatrix4fv(p.Loc("uViewProj"), 1, GL_FALSE, &pass.viewProjection[0][0]);
-    glUniform3fv(p.Loc("uCamPos"), 1, &pass.position[0]);
-    glUniform3fv(p.Loc("uSunDir"), 1, &pass.lights.sunDirection[0]);
-    glUniform3fv(p.Loc("uSunColor"), 1, &pass.lights.sunColor[0]);
-    glUniform3f(p.Loc("uAmbSky"), look.ambientSky.r, look.ambientSky.g, look.ambientSky.b);
-    glUniform3f(p.Loc("uAmbGround"), look.ambientGround.r, look.ambientGround.g, look.ambientGround.b);
-    glUniform1i(p.Loc("uLightCount"), pass.lights.count);
-    if (pass.lights.count > 0) {
-      glUniform4fv(p.Loc("uLightPos"), pass.lights.count, &pass.lights.position[0][0]);
-      glUniform4fv(p.Loc("uLightColor"), pass.lights.count, &pass.lights.color[0][0]);
-      glUniform4fv(p.Loc("uLightSpot"), pass.lights.count, &pass.lights.spot[0][0]);
+  // The program for `key`, compiled the first time; null (reported once)
+  // when the driver refuses it, and the draw is skipped.
+  GLProgram* MeshProgram(const GLMeshShaderKey& key) {
+    const uint32_t packed = key.Packed();
+    auto it = meshPrograms.find(packed);
+    if (it != meshPrograms.end()) return &it->second;
+    if (brokenPrograms.count(packed)) return nullptr;
+    GLProgram p;
+    std::string error;
+    if (!p.Link(header + key.Defines(), MeshVertexShader(), MeshFragmentShader(), &error)) {
+      brokenPrograms[packed] = true;
+      Log::Error("<color=red>Render:</color> mesh shader " + key.Defines() + " does not build: " + error);
+      return nullptr;
     }
-    glUniform1i(p.Loc("uFog"), look.fog ? 1 : 0);
-    glUniform1i(p.Loc("uFogMode"), look.fogMode);
-    glUniform3f(p.Loc("uFogColor"), look.fogColor.r, look.fogColor.g, look.fogColor.b);
-    glUniform3f(p.Loc("uFogParams"), look.fogDensity, look.fogStart, look.fogEnd);
-    glUniform1i(p.Loc("uTex"), 0);
+    return &meshPrograms.emplace(packed, std::move(p)).first->second;
   }
 
-  void DrawSkinned(const SceneFrame& frame, const CameraPass& pass) {
-    if (pass.skinnedCount == 0) return;
-    SetMeshUniforms(pass, frame.look, frame.shadow, skinned);
-    for (uint32_t i = 0; i < pass.skinnedCount; ++i) {
-      const SkinnedBatch& b = frame.skinned[pass.firstSkinned + i];
-      glUniformMatrix4fv(skinned.Loc("uModel"), 1, GL_FALSE, &b.model[0][0]);
-      glUniform4fv(skinned.Loc("uColor"), 1, &b.color[0]);
-      glUniformMatrix4fv(skinned.Loc("uJoints"), GLsizei(b.jointCount), GL_FALSE, &frame.joints[b.firstJoint][0][0]);
-      glUniform1i(skinned.Loc("uHasTex"), b.texture ? 1 : 0);
-      if (b.texture) {
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, Texture(*b.texture));
-      }
-      glUniform2f(skinned.Loc("uTiling"), b.material->tiling.x, b.material->tiling.y);
-      glUniform2f(skinned.Loc("uScroll"), 0, 0);
-      glUniform1i(skinned.Loc("uWorldUV"), 0);
-      glUniform1i(skinned.Loc("uUnlit"), b.material->unlit ? 1 : 0);
+  GLMeshShaderKey KeyFor(const Material& mat, bool textured, bool skinned, uint32_t lightMask) const {
+    GLMeshShaderKey k;
+    k.skinned = skinned;
+    k.textured = textured;
+    k.worldUV = mat.world && !skinned;
+    k.unlit = mat.unlit;
+    k.shadow = shadowReady;
+    k.fog = look->fog ? look->fogMode + 1 : 0;
+    k.lights = __builtin_popcount(lightMask);
+    return k.Normalised();
+  }
+
+  // Makes the batch's program current with this pass's values and the
+  // batch's lights; false when there is no program to draw with.
+  bool UseMeshProgram(const GLMeshShaderKey& key, uint32_t lightMask, GLProgram*& out) {
+    GLProgram* p = MeshProgram(key);
+    if (!p) return false;
+    glUseProgram(p->id);
+    if (p->passStamp != passStamp) {
+      SetPassUniforms(*p);
+      p->passStamp = passStamp;
+      p->lightStamp = ~0ull;
+    }
+    const uint64_t lights = passStamp << 8 | lightMask;
+    if (key.lights > 0 && p->lightStamp != lights) {
+      SetLights(*p, key.lights, lightMask);
+      p->lightStamp = lights;
+    }
+    out = p;
+    return true;
+  }
+
+  void SetPassUniforms(GLProgram& p) {
+    const CameraPass& ps = *pass;
+    const FrameLook& lk = *look;
+    glUniform1i(p.Loc("uTex"), 0);
+    glUniform1i(p.Loc("uShadowMap"), 1);
+    glUniformMatrix4fv(p.Loc("uShadowMat"), 1, GL_FALSE, &shadowMatrix[0][0]);
+    glUniform1f(p.Loc("uShadowOffset"), shadowOffset);
+    glUniform1f(p.Loc("uTime"), lk.time);
+    glUniformMatrix4fv(p.Loc("uViewProj"), 1, GL_FALSE, &ps.viewProjection[0][0]);
+    glUniform3fv(p.Loc("uCamPos"), 1, &ps.position[0]);
+    glUniform3fv(p.Loc("uSunDir"), 1, &ps.lights.sunDirection[0]);
+    glUniform3fv(p.Loc("uSunColor"), 1, &ps.lights.sunColor[0]);
+    glUniform3f(p.Loc("uAmbSky"), lk.ambientSky.r, lk.ambientSky.g, lk.ambientSky.b);
+    glUniform3f(p.Loc("uAmbGround"), lk.ambientGround.r, lk.ambientGround.g, lk.ambientGround.b);
+    glUniform3f(p.Loc("uFogColor"), lk.fogColor.r, lk.fogColor.g, lk.fogColor.b);
+    glUniform3f(p.Loc("uFogParams"), lk.fogDensity, lk.fogStart, lk.fogEnd);
+  }
+
+  // The pass's lights picked by `mask`, in the program's `slots`; spare
+  // slots hold a black light that adds nothing.
+  void SetLights(GLProgram& p, int slots, uint32_t mask) {
+    Vec4 pos[kMaxLights], color[kMaxLights], spot[kMaxLights];
+    int n = 0;
+    for (int i = 0; i < pass->lights.count && n < slots; ++i) {
+      if (!((mask >> i) & 1u)) continue;
+      pos[n] = pass->lights.position[i];
+      color[n] = pass->lights.color[i];
+      spot[n] = pass->lights.spot[i];
+      ++n;
+    }
+    for (; n < slots; ++n) {
+      pos[n] = Vec4(0, -1e4f, 0, 1);
+      color[n] = Vec4(0);
+      spot[n] = Vec4(0, -1, 0, 0);
+    }
+    glUniform4fv(p.Loc("uLightPos"), slots, &pos[0][0]);
+    glUniform4fv(p.Loc("uLightColor"), slots, &color[0][0]);
+    glUniform4fv(p.Loc("uLightSpot"), slots, &spot[0][0]);
+  }
+
+  void BeginPass(const SceneFrame& frame, const CameraPass& p) {
+    ++passStamp;
+    pass = &p;
+    look = &frame.look;
+    shadowReady = frame.shadow.enabled && shadowFbo && shadowDrawnVersion == frame.shadow.version;
+    shadowOffset = frame.shadow.normalOffset;
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowReady ? shadowTex : 0);
+    glActiveTexture(GL_TEXTURE0);
+  }
+
+  void BindMaterialTexture(GLProgram& p, const Material& mat, const Picture* texture, Vec2 scroll) {
+    if (!texture) return;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, Texture(*texture));
+    glUniform2f(p.Loc("uTiling"), mat.tiling.x, mat.tiling.y);
+    glUniform2f(p.Loc("uScroll"), scroll.x, scroll.y);
+  }
+
+  void DrawSkinned(const SceneFrame& frame) {
+    for (uint32_t i = 0; i < pass->skinnedCount; ++i) {
+      const SkinnedBatch& b = frame.skinned[pass->firstSkinned + i];
+      GLProgram* p = nullptr;
+      if (!UseMeshProgram(KeyFor(*b.material, b.texture != nullptr, true, b.lightMask), b.lightMask, p)) continue;
+      glUniformMatrix4fv(p->Loc("uModel"), 1, GL_FALSE, &b.model[0][0]);
+      glUniform4fv(p->Loc("uColor"), 1, &b.color[0]);
+      glUniformMatrix4fv(p->Loc("uJoints"), GLsizei(b.jointCount), GL_FALSE, &frame.joints[b.firstJoint][0][0]);
+      BindMaterialTexture(*p, *b.material, b.texture, Vec2(0));
       const int indices = skinnedMeshes.Bind(*b.lod);
       glDrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_INT, nullptr);
     }
   }
 
   void DrawBatch(const MeshBatch& b) {
-    glUniform1i(mesh.Loc("uHasTex"), b.texture ? 1 : 0);
-    if (b.texture) {
-      glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_2D, Texture(*b.texture));
-    }
-    glUniform2f(mesh.Loc("uTiling"), b.material->tiling.x, b.material->tiling.y);
-    glUniform2f(mesh.Loc("uScroll"), b.material->scroll.x, b.material->scroll.y);
-    glUniform1i(mesh.Loc("uWorldUV"), b.material->world ? 1 : 0);
-    glUniform1i(mesh.Loc("uUnlit"), b.material->unlit ? 1 : 0);
+    GLProgram* p = nullptr;
+    if (!UseMeshProgram(KeyFor(*b.material, b.texture != nullptr, false, b.lightMask), b.lightMask, p)) return;
+    BindMaterialTexture(*p, *b.material, b.texture, b.material->scroll);
     BindInstances(b, instanceVbo);
   }
 };
@@ -588,10 +508,18 @@ std::unique_ptr<GLBackend> GLBackend::Create(std::string* error) {
   m.header = es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
   m.description = std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + " | " +
                   reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  if (!m.Link(m.mesh, kMeshVS, kMeshFS, error) || !m.Link(m.sky, kSkyVS, kSkyFS, error) ||
-      !m.Link(m.quad, kQuadVS, kTexturedFS, error) || !m.Link(m.flat, k2DVS, kTexturedFS, error) ||
-      !m.Link(m.shadow, kShadowVS, kShadowFS, error) || !m.Link(m.skinned, SkinnedVertexShader(), kMeshFS, error))
+  if (!m.Link(m.sky, kSkyVS, kSkyFS, error) || !m.Link(m.quad, kQuadVS, kTexturedFS, error) ||
+      !m.Link(m.flat, k2DVS, kTexturedFS, error) || !m.Link(m.shadow, kShadowVS, kShadowFS, error))
     return nullptr;
+  // The fullest mesh variant, built now so a driver that cannot take the
+  // mesh shader fails here with its message rather than frame by frame.
+  GLMeshShaderKey full;
+  full.textured = full.worldUV = full.shadow = true;
+  full.fog = 3;
+  full.lights = kMaxLights;
+  GLProgram probe;
+  if (!probe.Link(m.header + full.Defines(), MeshVertexShader(), MeshFragmentShader(), error)) return nullptr;
+  m.meshPrograms.emplace(full.Packed(), std::move(probe));
 
   glGenBuffers(1, &m.instanceVbo);
 
@@ -683,7 +611,6 @@ void GLBackend::DrawScene(const SceneFrame& frame) {
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else if (pass.clear == CameraClear::Skybox) {
       glClear(GL_DEPTH_BUFFER_BIT);
-      m.DrawSky(pass, frame.look);
     } else if (pass.clear == CameraClear::DepthOnly) {
       glClear(GL_DEPTH_BUFFER_BIT);
     }
@@ -694,20 +621,25 @@ void GLBackend::DrawScene(const SceneFrame& frame) {
     // The view flips the scene's +Z-forward space into GL's, which mirrors
     // winding: outward counter-clockwise faces arrive clockwise.
     glFrontFace(GL_CW);
-    m.DrawSkinned(frame, pass);
-    m.SetMeshUniforms(pass, frame.look, frame.shadow, m.mesh);
-    bool blending = false;
-    for (uint32_t i = 0; i < pass.batchCount; ++i) {
+    m.BeginPass(frame, pass);
+    m.DrawSkinned(frame);
+    uint32_t i = 0;
+    for (; i < pass.batchCount; ++i) {
       const MeshBatch& b = frame.batches[pass.firstBatch + i];
-      const bool transparent = b.material->transparent || frame.instances[b.firstInstance].color.a < 1;
-      if (transparent && !blending) {
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        blending = true;
-      }
+      if (b.material->transparent || frame.instances[b.firstInstance].color.a < 1) break;
       m.DrawBatch(b);
     }
+    if (pass.clear == CameraClear::Skybox) {
+      glDisable(GL_CULL_FACE);
+      m.DrawSky(pass, frame.look);
+      glEnable(GL_CULL_FACE);
+    }
+    if (i < pass.batchCount) {
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+    }
+    for (; i < pass.batchCount; ++i) m.DrawBatch(frame.batches[pass.firstBatch + i]);
     glDisable(GL_CULL_FACE);
     if (pass.quadBatchCount > 0) {
       glUseProgram(m.quad.id);

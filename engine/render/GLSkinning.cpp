@@ -8,35 +8,6 @@
 
 namespace engine {
 
-const char* SkinnedVertexShader() {
-  return R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUV;
-layout(location = 3) in vec4 aColor;
-layout(location = 4) in vec4 aJoints;
-layout(location = 5) in vec4 aWeights;
-uniform mat4 uViewProj;
-uniform mat4 uModel;
-uniform vec4 uColor;
-uniform mat4 uJoints[48];
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUV;
-out vec4 vColor;
-void main() {
-  mat4 skin = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
-              aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];
-  vec4 w = uModel * (skin * vec4(aPos, 1.0));
-  vWorld = w.xyz;
-  vNormal = mat3(uModel) * (mat3(skin) * aNormal);
-  vUV = aUV;
-  vColor = uColor * aColor;
-  gl_Position = uViewProj * w;
-}
-)";
-}
-
 GLSkinnedMeshes::~GLSkinnedMeshes() {
   for (auto& [mesh, b] : meshes_) {
     glDeleteVertexArrays(1, &b.vao);

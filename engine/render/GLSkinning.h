@@ -1,16 +1,14 @@
 #pragma once
-// GPU skinning for the GL backend: the vertex shader (GLES 3.0 subset; up to
-// ModelAsset::kMaxJoints joint matrices as uniforms, four weights a vertex)
-// and the vertex buffers of skinned meshes. Private to engine/render; the
-// skinned shader shares the mesh fragment shader and its lighting.
+// The vertex buffers of skinned meshes for the GL backend. The skinning
+// itself is the mesh shader's SKINNED variant (GLMeshShader.h: up to
+// ModelAsset::kMaxJoints joint matrices as uniforms, four weights a vertex).
+// Private to engine/render.
 #include <memory>
 #include <unordered_map>
 
 namespace engine {
 
 struct SkinnedMeshLod;
-
-const char* SkinnedVertexShader();
 
 class GLSkinnedMeshes {
  public:

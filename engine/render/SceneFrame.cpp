@@ -247,7 +247,11 @@ void SceneFrameBuilder::BuildPass(const Scene& scene, const Camera& camera, floa
     const Color albedo = mat.Albedo();
     const Color& tint = r->color;
     const bool transparent = mat.transparent || tint.a < 1;
-    const uint64_t key = (uint64_t(transparent) << 63) | (uint64_t(mat.id) << 32) | uint64_t(mesh.id);
+    const uint32_t lights = mat.unlit ? 0 : LightsReaching(pass.lights, centre, mesh.Radius() * scale);
+    // Transparent last, then by material and mesh; the light set splits a
+    // batch only where a light reaches some of its instances.
+    const uint64_t key = (uint64_t(transparent) << 63) | (uint64_t(mat.id & 0x7FFFFFu) << 40) |
+                         (uint64_t(mesh.id & 0xFFFFFFFFu) << 8) | lights;
     items_.push_back({key, &mesh, &mat,
                       {model, Vec4(albedo.r * tint.r, albedo.g * tint.g, albedo.b * tint.b, albedo.a * tint.a)}});
   }
@@ -256,7 +260,8 @@ void SceneFrameBuilder::BuildPass(const Scene& scene, const Camera& camera, floa
   pass.firstBatch = uint32_t(out.batches.size());
   for (size_t i = 0; i < items_.size();) {
     size_t j = i;
-    MeshBatch b{items_[i].mesh, items_[i].material, nullptr, uint32_t(out.instances.size()), 0};
+    MeshBatch b{items_[i].mesh, items_[i].material, nullptr, uint32_t(out.instances.size()), 0,
+                uint32_t(items_[i].key & 0xFFu)};
     if (!b.material->texture.empty()) b.texture = &pictures_.Get(b.material->texture);
     while (j < items_.size() && items_[j].key == items_[i].key) out.instances.push_back(items_[j++].instance);
     b.instanceCount = uint32_t(j - i);
@@ -295,14 +300,28 @@ void SceneFrameBuilder::PickLights(const Scene& scene, CameraPass& pass) {
   }
   std::sort(others.begin(), others.end(), [](auto& a, auto& b) { return a.distance < b.distance; });
   FrameLights& fl = pass.lights;
+  if (maxLights_ == 0) return;
   for (const auto& c : others) {
-    if (fl.count >= maxLights_) break;
+    if (fl.count >= kMaxLights) break;
     Light& l = *c.light;
     const int i = fl.count++;
     fl.position[i] = Vec4(l.node().position(), std::max(l.range, 0.01f));
     fl.color[i] = Vec4(Vec3(l.color.r, l.color.g, l.color.b) * l.intensity, l.type == LightType::Spot ? 1 : 0);
     fl.spot[i] = Vec4(glm::normalize(l.node().forward()), std::cos(glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f)));
   }
+}
+
+uint32_t SceneFrameBuilder::LightsReaching(const FrameLights& lights, const Vec3& centre, float radius) const {
+  uint32_t mask = 0;
+  int taken = 0;
+  for (int i = 0; i < lights.count && taken < maxLights_; ++i) {
+    const float reach = lights.position[i].w + radius;
+    const Vec3 d = Vec3(lights.position[i]) - centre;
+    if (glm::dot(d, d) > reach * reach) continue;
+    mask |= 1u << i;
+    ++taken;
+  }
+  return mask;
 }
 
 void SceneFrameBuilder::AddQuad(SceneFrame& out, const Picture& tex, bool additive, bool decal, const Vec3 corners[4],

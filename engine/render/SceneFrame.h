@@ -1,8 +1,9 @@
 #pragma once
 // The 3D part of a frame as plain data, built on the CPU from the scene's
 // render components: per camera a pass with its matrices, the visible mesh
-// renderers grouped into instanced batches (one per mesh and material,
-// opaque first, sorted by material then mesh), the lights and fog, and the
+// renderers grouped into instanced batches (one per mesh, material and set
+// of lights reaching it, opaque first, sorted by material then mesh), the
+// lights and fog, and the
 // camera-facing particle and decal quads. The GL backend only uploads and
 // draws what is here, so the cost of a frame's bookkeeping can be measured
 // and tested without a GL context.
@@ -32,6 +33,9 @@ struct MeshBatch {
   const Picture* texture;  // null: untextured
   uint32_t firstInstance;
   uint32_t instanceCount;
+  // The pass's point and spot lights that reach some instance of the batch
+  // (bit i: the pass's light i); the others are not summed for its pixels.
+  uint32_t lightMask = 0;
 };
 
 struct SkinnedMeshLod;
@@ -45,6 +49,7 @@ struct SkinnedBatch {
   Mat4 model;
   Vec4 color;
   uint32_t firstJoint, jointCount;
+  uint32_t lightMask = 0;  // as a mesh batch's
 };
 
 struct WorldVertex {
@@ -134,8 +139,9 @@ class SceneFrameBuilder {
   SceneFrameBuilder(MaterialLibrary& materials, MeshLibrary& meshes, PictureLibrary& pictures);
   // `aspectScreen` is the screen the cameras' viewports divide.
   void Build(const Scene& scene, float alpha, SceneFrame& out);
-  // What the graphics preset allows: lights summed per pixel (up to
-  // kMaxLights) and whether the sun's shadow is drawn at all.
+  // What the graphics preset allows: point and spot lights summed for one
+  // object (up to kMaxLights; those nearest the camera first) and whether
+  // the sun's shadow is drawn at all.
   void SetLimits(int maxLights, bool shadows);
 
  private:
@@ -152,6 +158,8 @@ class SceneFrameBuilder {
   void AddParticles(const Scene& scene, const CameraPass& pass, uint32_t layerBits, SceneFrame& out);
   void AddDecals(const Scene& scene, uint32_t layerBits, SceneFrame& out);
   void PickLights(const Scene& scene, CameraPass& pass);
+  // The pass's lights whose range touches the sphere, at most maxLights_.
+  uint32_t LightsReaching(const FrameLights& lights, const Vec3& centre, float radius) const;
   void AddSkinned(const Scene& scene, CameraPass& pass, uint32_t layerBits, SceneFrame& out);
   void AddQuad(SceneFrame& out, const Picture& tex, bool additive, bool decal, const Vec3 corners[4], const Color& c);
 

@@ -80,24 +80,34 @@ class OffscreenRender : public ::testing::Test {
     cam->SetPosition({0, 0, -5});  // looking along +Z at the origin
     return cam;
   }
+  Node* AddBox(const char* material, Vec3 at = {0, 0, 0}, float size = 2) {
+    Node* box = world->Add("Box");
+    auto* mr = box->AddComponent<MeshRenderer>();
+    mr->mesh = "Box";
+    mr->material = material;
+    box->SetPosition(at);
+    box->SetLocalScale({size, size, size});
+    return box;
+  }
+  // A canvas at the frame's size with the green-and-blue picture in its
+  // top-left 64x32 corner.
+  Node* AddCanvasWithPicture() {
+    Node* canvas = world->Add("Canvas");
+    canvas->AddComponent<Canvas>()->referenceResolution = {320, 180};
+    Node* img = world->Add("Picture", canvas);
+    auto* rt = img->AddComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = {0, 1};
+    rt->pivot = {0, 1};
+    rt->sizeDelta = {64, 32};
+    img->AddComponent<Image>()->sprite = "Graphics/Test/Halves";
+    return canvas;
+  }
 };
 
 TEST_F(OffscreenRender, DrawsTheSceneThenTheUiOnTop) {
   AddCamera(CameraClear::SolidColor, {0, 0, 0, 1});
-  Node* box = world->Add("Box");
-  auto* mr = box->AddComponent<MeshRenderer>();
-  mr->mesh = "Box";
-  mr->material = "Red";
-  box->SetLocalScale({2, 2, 2});
-
-  Node* canvas = world->Add("Canvas");
-  canvas->AddComponent<Canvas>()->referenceResolution = {320, 180};
-  Node* img = world->Add("Picture", canvas);
-  auto* rt = img->AddComponent<RectTransform>();
-  rt->anchorMin = rt->anchorMax = {0, 1};  // top-left corner
-  rt->pivot = {0, 1};
-  rt->sizeDelta = {64, 32};
-  img->AddComponent<Image>()->sprite = "Graphics/Test/Halves";
+  AddBox("Red");
+  Node* canvas = AddCanvasWithPicture();
   Node* label = world->Add("Label", canvas);
   auto* lrt = label->AddComponent<RectTransform>();
   lrt->anchorMin = {0, 0};
@@ -168,19 +178,8 @@ TEST_F(OffscreenRender, LitSphereIsBrighterOnTheSunSideAndFadeCoversAll) {
 
 TEST_F(OffscreenRender, AScaledSceneStillFillsTheFrameWhileTheUiStaysSharp) {
   AddCamera(CameraClear::SolidColor, {0, 0, 0, 1});
-  Node* box = world->Add("Box");
-  auto* mr = box->AddComponent<MeshRenderer>();
-  mr->mesh = "Box";
-  mr->material = "Red";
-  box->SetLocalScale({2, 2, 2});
-  Node* canvas = world->Add("Canvas");
-  canvas->AddComponent<Canvas>()->referenceResolution = {320, 180};
-  Node* img = world->Add("Picture", canvas);
-  auto* rt = img->AddComponent<RectTransform>();
-  rt->anchorMin = rt->anchorMax = {0, 1};
-  rt->pivot = {0, 1};
-  rt->sizeDelta = {64, 32};
-  img->AddComponent<Image>()->sprite = "Graphics/Test/Halves";
+  AddBox("Red");
+  AddCanvasWithPicture();
   RenderQuality low = RenderQuality::For(GraphicsPreset::Low);
   low.renderScale = 0.5f;
   device->SetQuality(low);
@@ -192,6 +191,48 @@ TEST_F(OffscreenRender, AScaledSceneStillFillsTheFrameWhileTheUiStaysSharp) {
   // frame's own resolution, where a stretched half-size layer would blur it.
   EXPECT_GT(At(61, 16).b, 230);
   EXPECT_LT(At(64, 16).r + At(64, 16).g + At(64, 16).b, 30);
+}
+
+// The sky is drawn after the opaque geometry, only where nothing covers it.
+TEST_F(OffscreenRender, TheSkyFillsOnlyWhatTheGeometryLeavesOpen) {
+  AddCamera(CameraClear::Skybox, {0, 0, 0, 1});
+  AddBox("Red");
+  Render();
+  const Pixel box = At(160, 90), sky = At(10, 10);
+  EXPECT_GT(box.r, 240);
+  EXPECT_LT(box.g + box.b, 20) << "the sky did not paint over the box";
+  EXPECT_GT(sky.b, sky.r) << "the sky's blue where the box is not";
+  EXPECT_GT(sky.b, 100);
+}
+
+// Each object sums only the point lights that reach it: of two alike boxes
+// under a faint sun, the one beside the lamp is lit, the one beyond its
+// range is not, and with the preset's lights turned off neither is.
+TEST_F(OffscreenRender, PointLightsLightOnlyWhatIsInTheirRange) {
+  AddCamera(CameraClear::SolidColor, {0, 0, 0, 1});
+  Node* sun = world->Add("Sun");
+  auto* sunLight = sun->AddComponent<Light>();
+  sunLight->type = LightType::Directional;
+  sunLight->intensity = 0.01f;
+  sun->SetEulerAngles({0, 0, 0});  // along +Z: the boxes' lit faces turn away from the camera
+  AddBox("Default", {-1.6f, 0, 0}, 1.2f);
+  AddBox("Default", {1.6f, 0, 0}, 1.2f);
+  Node* lamp = world->Add("Lamp");
+  auto* l = lamp->AddComponent<Light>();
+  l->type = LightType::Point;
+  l->range = 2.2f;
+  l->intensity = 3;
+  lamp->SetPosition({-1.6f, 0, -1.4f});  // in front of the left box
+  Render();
+  const Pixel lit = At(160 - 51, 90), unlit = At(160 + 51, 90);
+  EXPECT_GT(lit.r, unlit.r + 60) << "lit " << lit.r << " unlit " << unlit.r;
+  EXPECT_GT(unlit.r, 5) << "the far box still shows in the ambient light";
+
+  RenderQuality none = device->quality();
+  none.maxLights = 0;
+  device->SetQuality(none);
+  Render();
+  EXPECT_NEAR(At(160 - 51, 90).r, At(160 + 51, 90).r, 4);
 }
 
 TEST_F(OffscreenRender, MissingPictureDrawsACheckerAndSaysWhich) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <vector>
 
 #include "RenderTestSupport.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/RenderAssets.h"
@@ -54,6 +57,35 @@ TEST_F(SceneFrames, SameMeshAndMaterialShareOneInstancedBatchOpaqueFirst) {
   EXPECT_TRUE(frame.batches[2].material->transparent) << "transparent batches come last";
   EXPECT_EQ(frame.instances.size(), 351u);
   EXPECT_EQ(frame.drawCalls, 3 + 1) << "three batches and the sky";
+}
+
+// A point light is summed only for what it reaches: the props within its
+// range get their own batch naming it, the rest keep one batch without it,
+// and the preset's cap on lights per object holds however many reach.
+TEST_F(SceneFrames, LightsAreHandedOnlyToTheBatchesTheyReach) {
+  for (int i = 0; i < 10; ++i) Prop("Box", "Materials/Concrete", {float(i) * 3 - 15, 0, 0});
+  auto addLight = [&](Vec3 at, float range) {
+    Node* n = world->Add("Lamp");
+    auto* l = n->AddComponent<Light>();
+    l->type = LightType::Point;
+    l->range = range;
+    n->SetPosition(at);
+  };
+  addLight({-15, 1, 0}, 2);  // reaches the first box only
+  addLight({-13.5f, 1, 0}, 2);  // the first two
+  builder->Build(*world->scene, 1, frame);
+  ASSERT_EQ(frame.passes[0].lights.count, 2);
+  std::vector<std::pair<uint32_t, uint32_t>> seen;  // (lights reaching, instances)
+  for (const MeshBatch& b : frame.batches) seen.push_back({uint32_t(__builtin_popcount(b.lightMask)), b.instanceCount});
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 8}, {1, 1}, {2, 1}}));
+
+  builder->SetLimits(1, true);
+  builder->Build(*world->scene, 1, frame);
+  for (const MeshBatch& b : frame.batches) EXPECT_LE(__builtin_popcount(b.lightMask), 1);
+  builder->SetLimits(0, true);
+  builder->Build(*world->scene, 1, frame);
+  EXPECT_EQ(frame.batches.size(), 1u) << "no lights at all: the ten boxes are one batch again";
 }
 
 TEST_F(SceneFrames, WhatIsBehindTheCameraOrOffItsLayersIsNotDrawn) {

@@ -1,0 +1,36 @@
+#pragma once
+// The lit mesh shader, static and skinned, as one source specialised by
+// defines. A software rasteriser runs both sides of every branch on a
+// uniform, so a texture lookup, the shadow map's taps, three fog curves and
+// an eight-light loop would cost every pixel whether used or not; each
+// batch instead gets the program built for just what it uses. Programs are
+// compiled on first use and kept.
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+struct GLMeshShaderKey {
+  bool skinned = false;
+  bool textured = false;
+  bool worldUV = false;  // mapped by world position along the face's main axis
+  bool unlit = false;
+  bool shadow = false;  // reads the sun's kept shadow map
+  int fog = 0;          // 0 none, 1 linear, 2 exponential, 3 squared exponential
+  int lights = 0;       // point and spot lights summed, one of LightSlots()'s sizes
+
+  // Drops what a variant cannot use (an unlit one has no light or shadow,
+  // an untextured one no mapping), so equal shaders share one key.
+  GLMeshShaderKey Normalised() const;
+  uint32_t Packed() const;
+  // The light arrays' size for `count` lights: 0, 1, 2, 4 or 8, so a few
+  // programs serve every count.
+  static int LightSlots(int count);
+
+  std::string Defines() const;
+};
+
+const char* MeshVertexShader();
+const char* MeshFragmentShader();
+
+}  // namespace engine
