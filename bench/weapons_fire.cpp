@@ -25,6 +25,8 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr const char* kWeapons = "/Player Root/Camera Rig/Main Camera/Weapons";
+// More shots than the largest pool entry a shot draws from has copies.
+constexpr int kWarmShots = 64;
 
 // Level 1 with the player in front of a wooden crate, looking at it.
 struct Range {
@@ -70,8 +72,12 @@ void BM_OneShot(benchmark::State& state) {
     state.SkipWithError("mission scene failed to load");
     return;
   }
-  r.Rearm();
-  r.weapon->Fire();
+  // Every pooled copy a shot takes (marks, impact sound emitters, shells)
+  // is used once first: its first switch-on sets it up for good.
+  for (int i = 0; i < kWarmShots; ++i) {
+    r.Rearm();
+    r.weapon->Fire();
+  }
   const int before = r.weapon->shotsFired();
   const long allocBefore = allocations.load();
   for (auto _ : state) {
@@ -144,8 +150,9 @@ void BM_FirefightFrame(benchmark::State& state) {
     engine->Frame(kFrame);
   };
   input.SetAxis("Mouse X", 0.03f);
-  // Long enough for every pool entry to have gone round once.
-  for (int i = 0; i < 1500; ++i) step();
+  // Long enough for every pool entry to have gone round once, however
+  // slowly the weapon fires.
+  for (int i = 0; i < 1500 || w->shotsFired() < kWarmShots; ++i) step();
   const int before = w->shotsFired();
   const int made = ZelObjectPool::instance ? ZelObjectPool::instance->totalObjects() : 0;
   const long allocBefore = allocations.load();

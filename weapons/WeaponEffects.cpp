@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "contracts/Vibration.h"
+#include "engine/audio/AudioServices.h"
+#include "engine/audio/ClipLibrary.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
@@ -61,6 +63,14 @@ void WeaponEffects::Reflect(engine::FieldVisitor& v) {
 void WeaponEffects::Start() {
   if (!PlayerWeaponsComponent) PlayerWeaponsComponent = node().GetComponentInParent<PlayerWeapons>();
   if (!PlayerWeaponsComponent) PlayerWeaponsComponent = node().GetComponentInChildren<PlayerWeapons>(true);
+  // The impact sounds are made or read now, not on the first hit of each
+  // in the middle of a firefight.
+  engine::ClipLibrary& clips = engine::TheClipLibrary();
+  for (const auto* list : {&defaultImpactSounds, &metalImpactSounds, &woodImpactSounds, &stoneImpactSounds,
+                           &glassImpactSounds, &fleshImpactSounds, &waterImpactSounds, &defaultImpactSoundsMelee,
+                           &metalImpactSoundsMelee, &woodImpactSoundsMelee, &stoneImpactSoundsMelee,
+                           &fleshImpactSoundsMelee})
+    for (const std::string& clip : *list) clips.Get(clip);
 }
 
 WeaponEffects::Surface WeaponEffects::SurfaceFor(const std::string& tag) const {

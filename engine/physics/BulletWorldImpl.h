@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/physics/BulletAllocator.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
@@ -91,6 +92,11 @@ struct PhysicsWorld::Impl {
     return q == QueryTriggers::Collide || (q == QueryTriggers::UseGlobal && queriesHitTriggers);
   }
 
+  // First of all: the library's blocks come from the recycling allocator
+  // from the first one this world makes.
+  struct AllocatorFirst {
+    AllocatorFirst() { InstallBulletAllocator(); }
+  } allocatorFirst;
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;

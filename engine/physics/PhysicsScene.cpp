@@ -323,9 +323,17 @@ void PhysicsScene::SyncTransforms() {
 
 void PhysicsScene::PullDynamicPoses() {
   if (rigidBodyOrderDirty_) {
-    // Parents first: writing a parent's pose moves its children's.
-    std::stable_sort(rigidBodies_.begin(), rigidBodies_.end(),
-                     [](const RigidBody* a, const RigidBody* b) { return Depth(a->node()) < Depth(b->node()); });
+    // Parents first: writing a parent's pose moves its children's. An
+    // insertion sort keeps the order stable without the temporary buffer a
+    // library sort asks for, and a pooled body joining on a shot leaves the
+    // list all but sorted.
+    for (size_t i = 1; i < rigidBodies_.size(); ++i) {
+      RigidBody* rb = rigidBodies_[i];
+      const int depth = Depth(rb->node());
+      size_t j = i;
+      for (; j > 0 && Depth(rigidBodies_[j - 1]->node()) > depth; --j) rigidBodies_[j] = rigidBodies_[j - 1];
+      rigidBodies_[j] = rb;
+    }
     rigidBodyOrderDirty_ = false;
   }
   for (RigidBody* rb : rigidBodies_) {
