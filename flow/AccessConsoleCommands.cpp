@@ -14,6 +14,7 @@
 #include "engine/core/NumberText.h"
 #include "engine/core/Scene.h"
 #include "flow/AccessOptions.h"
+#include "flow/MoreSettings.h"
 #include "flow/SoundCaptions.h"
 #include "weapons/ZelObjectPool.h"
 
@@ -26,6 +27,7 @@ QueryResult Captions(const Args& a) {
   if (!a.empty()) {
     if (a[0] != "on" && a[0] != "off") return QueryResult::Fail("usage: captions [on|off]");
     AccessOptions::SetCaptions(a[0] == "on");
+    MoreSettings::ShowSavedOnShownPages();
   }
   return QueryResult::Value(AccessOptions::Captions() ? "on" : "off");
 }
@@ -45,6 +47,7 @@ QueryResult Palette(const Args& a) {
   if (!a.empty()) {
     if (a[0] != "standard" && a[0] != "safe") return QueryResult::Fail("usage: palette [standard|safe]");
     AccessOptions::SetSafePalette(a[0] == "safe");
+    MoreSettings::ShowSavedOnShownPages();
   }
   return QueryResult::Value(AccessOptions::SafePalette() ? "safe" : "standard");
 }
@@ -54,6 +57,7 @@ QueryResult HudScale(const Args& a) {
     int percent = 0;
     if (!engine::ParseIntIn(a[0], 75, 150, &percent)) return QueryResult::Fail("usage: hudscale [75..150] (percent)");
     AccessOptions::SetHudScale(percent / 100.0f);
+    MoreSettings::ShowSavedOnShownPages();
   }
   return QueryResult::Value(std::to_string(int(std::lround(AccessOptions::HudScale() * 100))));
 }

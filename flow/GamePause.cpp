@@ -8,6 +8,8 @@
 
 LONGSHOT_COMPONENT(GamePause);
 
+void GamePause::Reflect(engine::FieldVisitor& v) { v.Field("controlsPage", controlsPage); }
+
 void GamePause::Awake() {
   OnMessage("OnClick", [this](const engine::MessageArg& a) { OnClick(engine::ArgNode(a)); });
 }
@@ -34,5 +36,9 @@ void GamePause::OnClick(engine::Node* clicked) {
     engine::Time().timeScale = 1;
     engine::TheEngine().ReloadScene();
     AdsManager::ShowInterstitialAd();
+  } else if (name == "Controls" && controlsPage) {
+    node().SetActive(false);
+    controlsPage->SetActive(true);
+    engine::Log::Info("GamePause: controls and view page");
   }
 }

@@ -5,9 +5,11 @@
 // requested. Its buttons call OnClick with themselves and it switches on
 // their names: "Resume" runs the clock again and hides the panel (the pause
 // key does the same while it is open), "Restart" runs the clock and reloads
-// the mission. The panel's settings (music, sound, sensitivity) and its way
-// back to the menu come with the menus.
+// the mission, "Controls" swaps the panel for the controls and view page
+// (`controlsPage`, whose Back brings the panel back), the clock still
+// stopped.
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class Node;
@@ -16,6 +18,9 @@ class Node;
 class GamePause : public engine::Component {
   LONGSHOT_COMPONENT_TYPE(GamePause)
  public:
+  engine::Ref<engine::Node> controlsPage;
+
+  void Reflect(engine::FieldVisitor& v) override;
   void Awake() override;
   void OnClick(engine::Node* clicked);
 

@@ -1,5 +1,7 @@
 #include "flow/MoreSettings.h"
 
+#include <vector>
+
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Node.h"
 #include "contracts/PrefKeys.h"
@@ -18,8 +20,23 @@ void MoreSettings::Awake() {
   OnMessage("OnClick", [this](const engine::MessageArg& a) { OnClick(engine::ArgNode(a)); });
 }
 
-void MoreSettings::OnEnable() { ShowSaved(); }
-void MoreSettings::Update() { ShowSaved(); }
+namespace {
+std::vector<MoreSettings*>& Shown() {
+  static std::vector<MoreSettings*> shown;
+  return shown;
+}
+}  // namespace
+
+void MoreSettings::OnEnable() {
+  Shown().push_back(this);
+  ShowSaved();
+}
+
+void MoreSettings::OnDisable() { std::erase(Shown(), this); }
+
+void MoreSettings::ShowSavedOnShownPages() {
+  for (MoreSettings* page : Shown()) page->ShowSaved();
+}
 
 void MoreSettings::ShowSaved() {
   for (const SettingRow& row : SettingRows())

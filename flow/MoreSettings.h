@@ -23,11 +23,14 @@ class MoreSettings : public engine::Component {
   void Reflect(engine::FieldVisitor& v) override;
   void Awake() override;
   void OnEnable() override;
-  // Shown values follow the saved ones (the console may change them too).
-  void Update() override;
+  void OnDisable() override;
   void OnClick(engine::Node* clicked);
   // Every row's widget shows its saved value.
   void ShowSaved();
+  // After a setting changed elsewhere (the console): every page on screen
+  // shows it. The pages read the store when shown and after their own
+  // changes, not every frame.
+  static void ShowSavedOnShownPages();
 
  private:
   void ShowRow(engine::Node& row);

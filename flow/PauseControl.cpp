@@ -22,14 +22,20 @@ void PauseControl::Update() {
   const bool adNow = ads && ads->ViewState().kind != engine::AdViewState::Kind::None;
   const bool adWasShown = adShownLastFrame_;
   adShownLastFrame_ = adNow;
+  engine::Node* panel = pausePanel.get();
+  // The panel's own pages (controls and view) go back to it on the cancel
+  // key, the same Escape: the press that brought the panel back this frame
+  // does not also resume.
+  const bool panelWasShown = panelShownLastFrame_;
+  panelShownLastFrame_ = panel && panel->activeSelf();
   const auto* input = engine::TheEngine().Service<engine::InputSystem>();
   if (!input || !input->GetButtonDown("Pause")) return;
   if (adNow || (adWasShown && input->GetButtonDown("UI Cancel"))) return;
-  engine::Node* panel = pausePanel.get();
   if (!panel) {
     engine::Log::Error("<color=red>PauseControl:</color> no pausePanel set");
     return;
   }
+  if (panel->activeSelf() && !panelWasShown && input->GetButtonDown("UI Cancel")) return;
   if (panel->activeSelf()) {
     if (auto* pause = panel->GetComponent<GamePause>()) pause->Resume();
     return;

@@ -20,4 +20,5 @@ class PauseControl : public engine::Component {
   void Update() override;
  private:
   bool adShownLastFrame_ = false;
+  bool panelShownLastFrame_ = false;
 };

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/input/InputSystem.h"
 #include "flow/Bindings.h"
+#include "flow/MoreSettings.h"
 #include "flow/SettingRows.h"
 
 namespace {
@@ -26,7 +27,10 @@ const bool registered = [] {
                                    const SettingRow* row = FindSettingRow(a[0]);
                                    if (!row) return QueryResult::Fail("no setting \"" + a[0] + "\"; there are " + RowNames());
                                    std::string error;
-                                   if (a.size() == 2 && !row->Set(a[1], &error)) return QueryResult::Fail(error);
+                                   if (a.size() == 2) {
+                                     if (!row->Set(a[1], &error)) return QueryResult::Fail(error);
+                                     MoreSettings::ShowSavedOnShownPages();
+                                   }
                                    return QueryResult::Value(row->Value());
                                  });
   // Binds as the key bindings page does, and prints what it says.

@@ -11,6 +11,7 @@ Panel and button names are the contract with the panels' click handlers.
 Layout: a 1280x720 reference canvas; everything important stays inside
 1200 x 680 around the centre and away from the top-centre ad banner, so it
 fits 800x480 and tall phones alike."""
+import contextlib
 import json
 import os
 import sys
@@ -27,11 +28,30 @@ ORANGE = "#FF7800FF"
 ACCENT = "#FFB040FF"
 
 
+# The canvas the builders address and whether buttons click through the
+# SoundManager: the menu's, unless a page is built for another scene.
+_target = {"canvas": CANVAS, "click_sound": True}
+
+
+@contextlib.contextmanager
+def on_canvas(canvas, click_sound):
+    """Builds pages for another scene's canvas (the mission HUD reuses the
+    second settings page behind its pause panel)."""
+    saved = dict(_target)
+    _target.update(canvas=canvas, click_sound=click_sound)
+    try:
+        yield
+    finally:
+        _target.update(saved)
+
+
 def path(*parts):
-    return "/".join((CANVAS,) + parts)
+    return "/".join((_target["canvas"],) + parts)
 
 
 def with_click_sound(events):
+    if not _target["click_sound"]:
+        return events
     return events + [click("/SoundManager", "SoundManager", "ButtonClick", sender=False)]
 
 
@@ -404,7 +424,9 @@ def setting_row(p, x, y, row):
     return kids
 
 
-def more_settings():
+def more_settings(back_to="GameSettings", links=True):
+    """The second page; `links` adds the buttons to the pages behind it,
+    which only the menu has."""
     p = "MoreSettings"
     kids = [title("CONTROLS & VIEW"), back_button(p, "MoreSettings")]
     for (heading, rows), x in zip(MORE_COLUMNS, MORE_COLUMN_X):
@@ -414,16 +436,16 @@ def more_settings():
         for i, row in enumerate(rows):
             kids += setting_row(p, x, MORE_ROW_TOP - MORE_ROW_PITCH * i, row)
     width = 290
-    for i, (name, label) in enumerate(LINKS):
+    for i, (name, label) in enumerate(LINKS if links else []):
         x = (i - (len(LINKS) - 1) / 2) * (width + 20)
         kids.append(menu_button(p, "MoreSettings", name, CENTER, [x, -285], [width, 56], label, 24, color=ACCENT))
-    for i, (name, label) in enumerate(CORNER_LINKS):
+    for i, (name, label) in enumerate(CORNER_LINKS if links else []):
         kids.append(menu_button(p, "MoreSettings", name, TOP_RIGHT, [-330 + 210 * i, -52], [200, 56], label, 20,
                                 color=ACCENT))
     first = MORE_COLUMNS[0][1][0][0]
     return panel(p, [
-        {"type": "MoreSettings", "gameSettings": path("GameSettings"),
-         "pages": [path(n) for n, _ in LINKS + CORNER_LINKS]},
+        {"type": "MoreSettings", "gameSettings": path(back_to),
+         "pages": [path(n) for n, _ in LINKS + CORNER_LINKS] if links else []},
         focus(first=first, cancel="Back"),
     ], kids, active=False)
 

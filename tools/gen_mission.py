@@ -15,6 +15,7 @@ import os
 import re
 import sys
 
+import gen_menu
 import uikit
 
 # Targets per level: the kills term of each level's row.
@@ -147,24 +148,38 @@ def panel(name, title, colour):
     }
 
 
-def pause_button(name, pos, label):
+def pause_button(name, pos, label, size=(320, 80), font=36):
     return {
         "name": name,
         "components": [
-            rect([0.5, 0.5], pos, [320, 80]),
+            rect([0.5, 0.5], pos, list(size)),
             {"type": "Image", "color": "#FFFFFF30"},
             {"type": "Button", "onClick": [{"target": "/HUD/GamePause", "component": "GamePause",
                                             "method": "OnClick", "arg": "@sender"}]},
         ],
-        "children": [text_node("Label", [0.5, 0.5], [0, 0], [320, 80], label, 36)],
+        "children": [text_node("Label", [0.5, 0.5], [0, 0], list(size), label, font)],
     }
 
 
 def pause_panel():
     p = panel("GamePause", "PAUSED", "#101018E0")
-    p["components"].append({"type": "GamePause"})
-    p["children"] += [pause_button("Resume", [0, -20], "RESUME"), pause_button("Restart", [0, -120], "RESTART")]
+    # No cancel button: Escape and the pad's Start are the pause key, which
+    # resumes (PauseControl).
+    p["components"] += [{"type": "GamePause", "controlsPage": "/HUD/MoreSettings"},
+                        {"type": "FocusScope", "firstSelected": "Resume"}]
+    p["children"] += [pause_button("Resume", [0, -20], "RESUME"), pause_button("Restart", [0, -120], "RESTART"),
+                      pause_button("Controls", [0, -220], "CONTROLS & VIEW", size=(400, 80), font=30)]
     return p
+
+
+def controls_page():
+    """The menu's second settings page, behind the pause panel: its Back
+    returns to the pause panel, the clock still stopped."""
+    with gen_menu.on_canvas("/HUD", click_sound=False):
+        page = gen_menu.more_settings(back_to="GamePause", links=False)
+    page["components"][1:1] = [{"type": "Canvas", "overrideSorting": True, "sortingOrder": PANEL_SORTING_ORDER}]
+    page["components"].append({"type": "ModalPanel"})
+    return page
 
 
 def health_bar():
@@ -293,6 +308,7 @@ def hud():
         fail_panel(),
         rate_panel(),
         pause_panel(),
+        controls_page(),
     ]
     return {
         "name": "HUD",

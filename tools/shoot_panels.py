@@ -7,8 +7,11 @@ each screen:
     DISPLAY=:7 python3 tools/shoot_panels.py BUILD/longshot OUT_DIR [--size 800x480] [--keys]
 
 Click points are the buttons' centres from the menu layout (reference
-1280x720, scaled to the window as the canvas does). Needs xdotool and
-ImageMagick's import."""
+1280x720, scaled to the window as the canvas does). By keys the ads stay on:
+the game's log says when an interstitial comes up ("Ads: interstitial
+shown"), and Escape closes it before the next key or screenshot, so no
+screenshot shows an ad over its panel. Needs xdotool and ImageMagick's
+import."""
 import os
 import shutil
 import subprocess
@@ -28,8 +31,29 @@ class Game:
         args = [binary, "--data-dir", self.data, "--fresh-data", "--no-vsync", "--size", "%dx%d" % size]
         if not keys:
             args.append("--no-ads")  # interstitials would cover the buttons being clicked
-        self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.log_path = os.path.join(self.data, "game.log")
+        self.log = open(self.log_path, "w")
+        self.proc = subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT)
+        self.ads_closed = 0
         time.sleep(4)
+
+    def count(self, line):
+        with open(self.log_path, errors="replace") as f:
+            return sum(1 for l in f if line in l)
+
+    def clear_ad(self):
+        """Closes an interstitial that came up since the last look, waiting
+        for the game to say it is closed."""
+        shown = self.count("Ads: interstitial shown")
+        while self.ads_closed < shown:
+            subprocess.run(["xdotool", "key", "Escape"], check=True)
+            deadline = time.time() + 3
+            while self.count("Ads: closed") <= self.ads_closed and time.time() < deadline:
+                time.sleep(0.1)
+            self.ads_closed = self.count("Ads: closed")
+            if self.ads_closed < shown and time.time() >= deadline:
+                raise RuntimeError("the interstitial did not close")
+        time.sleep(0.3)
 
     def point(self, anchor, pos):
         return (anchor[0] * self.w + pos[0] * self.scale, self.h - (anchor[1] * self.h + pos[1] * self.scale))
@@ -41,6 +65,8 @@ class Game:
 
     def key(self, *names, settle=0.5):
         for name in names:
+            if self.keys:
+                self.clear_ad()
             subprocess.run(["xdotool", "key", name], check=True)
             time.sleep(0.25)
         time.sleep(settle)
@@ -51,6 +77,8 @@ class Game:
         self.key("Return", "grave")
 
     def shot(self, name):
+        if self.keys:
+            self.clear_ad()
         path = os.path.join(self.out, "%s-%dx%d%s.png" % (name, self.w, self.h, "-keys" if self.keys else ""))
         subprocess.run(["import", "-window", "root", "-crop", "%dx%d+0+0" % (self.w, self.h), path], check=True)
         print(path)
@@ -58,6 +86,7 @@ class Game:
     def close(self):
         self.proc.kill()
         self.proc.wait()
+        self.log.close()
         shutil.rmtree(self.data, ignore_errors=True)
 
 
@@ -90,6 +119,12 @@ def by_mouse(g):
     g.click(C, (390, -170))  # Play
     time.sleep(5)
     g.shot("Mission")
+    g.click(TR, (-60, -110))  # the HUD's pause button
+    g.shot("GamePause")
+    g.click(C, (0, -220))  # CONTROLS & VIEW
+    g.shot("MissionControls")
+    g.click(TL, (90, -52))  # Back to the pause panel
+    g.click(C, (0, -20))  # Resume
     g.console('kill "/LevelManager/Level 1/Target 1" head')
     g.console('kill "/LevelManager/Level 1/Target 2"')
     time.sleep(3.8)
@@ -109,16 +144,20 @@ def by_keys(g):
     g.key("Down", "Down", "Right", "Right")  # the slider up two steps
     g.shot("GameSettings-slider")
     g.key("Escape", "Up", "Up", "Return")  # back, Weapons
-    g.key("Escape")  # the interstitial
     g.key("Right", "Down", "Return")  # SMG
     g.shot("WeaponSelection")
     g.key("Escape", "Up", "Return")  # back, Play
-    g.key("Escape")
     g.shot("LevelSelection")
     g.key("Return")
     time.sleep(5)
-    g.key("Escape")
     g.shot("Mission")
+    g.key("Escape")  # the pause key
+    g.shot("GamePause")
+    g.key("Down", "Down", "Return")  # CONTROLS & VIEW
+    g.shot("MissionControls")
+    g.key("Escape")  # back to the pause panel, still paused
+    g.shot("GamePause-back")
+    g.key("Escape")  # resume
 
 
 def main():

@@ -397,7 +397,9 @@ AdViewState LocalAdNetwork::ViewState() const {
 void LocalAdNetwork::Close() {
   Impl& s = *impl_;
   std::lock_guard lock(s.mutex);
-  if (s.view != AdViewState::Kind::None) s.CloseView(s.Now());
+  if (s.view == AdViewState::Kind::None) return;
+  s.CloseView(s.Now());
+  Log::Info("Ads: closed");
 }
 
 void LocalAdNetwork::Finish() {

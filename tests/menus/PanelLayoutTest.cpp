@@ -148,10 +148,12 @@ TEST_F(PanelLayout, EveryKeyBindingsPageFitsBothScreens) {
   w.engine->SetService<engine::InputSystem>(nullptr);
 }
 
-TEST_F(PanelLayout, ResultPanelsFitBothScreens) {
+// The mission's panels: the results, the pause panel and the controls and
+// view page behind it.
+TEST_F(PanelLayout, MissionPanelsFitBothScreens) {
   menutest::MenuWorld w;
   ASSERT_TRUE(w.Load(1));
-  for (const char* panel : {"MissionSuccess", "MissionFail", "RateUs"}) {
+  for (const char* panel : {"MissionSuccess", "MissionFail", "RateUs", "GamePause", "MoreSettings"}) {
     engine::Node* p = w.Find(std::string("/HUD/") + panel);
     ASSERT_NE(p, nullptr) << panel;
     p->SetActive(true);
