@@ -4,15 +4,35 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "flow/ResultPanel.h"
+#include "flow/SettingsControls.h"
 #include "monetisation/AdsManager.h"
 
 LONGSHOT_COMPONENT(GamePause);
 
-void GamePause::Reflect(engine::FieldVisitor& v) { v.Field("controlsPage", controlsPage); }
+void GamePause::Reflect(engine::FieldVisitor& v) {
+  v.Field("musicOn", musicOn);
+  v.Field("musicOff", musicOff);
+  v.Field("soundOn", soundOn);
+  v.Field("soundOff", soundOff);
+  v.Field("sliderImage", sliderImage);
+  v.Field("sliderText", sliderText);
+  v.Field("controlsPage", controlsPage);
+}
 
 void GamePause::Awake() {
   OnMessage("OnClick", [this](const engine::MessageArg& a) { OnClick(engine::ArgNode(a)); });
 }
+
+SettingsControls GamePause::Controls() const {
+  return {musicOn.get(), musicOff.get(), soundOn.get(), soundOff.get(), sliderImage.get(), sliderText.get()};
+}
+
+void GamePause::OnEnable() { SavedSettings(); }
+void GamePause::SavedSettings() { Controls().SavedSettings(); }
 
 void GamePause::Open(engine::Node& panel) {
   engine::Time().timeScale = 0;
@@ -30,12 +50,17 @@ void GamePause::Resume() {
 void GamePause::OnClick(engine::Node* clicked) {
   if (!clicked) return;
   const std::string& name = clicked->name();
+  if (Controls().OnClick(name)) return;
   if (name == "Resume") {
     Resume();
   } else if (name == "Restart") {
     engine::Time().timeScale = 1;
     engine::TheEngine().ReloadScene();
     AdsManager::ShowInterstitialAd();
+  } else if (name == "Menu") {
+    // The clock stays stopped until the main menu shows and starts it.
+    engine::Log::Info("GamePause: back to the menu");
+    ResultPanel::BackToMenu();
   } else if (name == "Controls" && controlsPage) {
     node().SetActive(false);
     controlsPage->SetActive(true);

@@ -5,26 +5,43 @@
 // requested. Its buttons call OnClick with themselves and it switches on
 // their names: "Resume" runs the clock again and hides the panel (the pause
 // key does the same while it is open), "Restart" runs the clock and reloads
-// the mission, "Controls" swaps the panel for the controls and view page
-// (`controlsPage`, whose Back brings the panel back), the clock still
-// stopped.
+// the mission, "Menu" goes back to the menu scene (whose main menu starts
+// the clock again), "Controls" swaps the panel for the controls and view
+// page (`controlsPage`, whose Back brings the panel back), the clock still
+// stopped. Music, sound and look speed are the settings panel's controls
+// (SettingsControls), shown from the saved values whenever the panel shows.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
+class Button;
 class Node;
-}
+class Slider;
+class Text;
+}  // namespace engine
+struct SettingsControls;
 
 class GamePause : public engine::Component {
   LONGSHOT_COMPONENT_TYPE(GamePause)
  public:
+  engine::Ref<engine::Button> musicOn;
+  engine::Ref<engine::Button> musicOff;
+  engine::Ref<engine::Button> soundOn;
+  engine::Ref<engine::Button> soundOff;
+  engine::Ref<engine::Slider> sliderImage;
+  engine::Ref<engine::Text> sliderText;
   engine::Ref<engine::Node> controlsPage;
 
   void Reflect(engine::FieldVisitor& v) override;
   void Awake() override;
+  void OnEnable() override;
+  void SavedSettings();
   void OnClick(engine::Node* clicked);
 
   // Stops the clock, shows the panel and requests an interstitial.
   static void Open(engine::Node& panel);
   void Resume();
+
+ private:
+  SettingsControls Controls() const;
 };

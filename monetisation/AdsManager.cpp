@@ -1,7 +1,6 @@
 #include "monetisation/AdsManager.h"
 
 #include "engine/ads/AdNetwork.h"
-#include "engine/core/Log.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/MainThreadQueue.h"
@@ -119,10 +118,7 @@ void AdsManager::OnApplicationPause(bool paused) {
 
 void AdsManager::ShowInterstitialAd() {
   engine::AdNetwork* network = Network();
-  if (!network || !network->IsInterstitialReady()) return;
-  network->ShowInterstitial();
-  // Tools driving a window by keys read this to close the ad before they go on.
-  engine::Log::Info("Ads: interstitial shown");
+  if (network && network->IsInterstitialReady()) network->ShowInterstitial();
 }
 
 void AdsManager::ShowRewardedAd() {

@@ -381,7 +381,8 @@ LINKS = [
     ("KeyBindings", "KEYS & BUTTONS"),
 ]
 # Pages that open the same way from the top-right corner, out of the way of
-# the rows' key and pad paths.
+# the rows' key and pad paths, level with the title: higher up, the ad banner
+# covers them on small screens.
 CORNER_LINKS = [
     ("AccessibilitySettings", "ACCESSIBILITY"),
     ("TouchLayout", "TOUCH LAYOUT"),
@@ -440,7 +441,7 @@ def more_settings(back_to="GameSettings", links=True):
         x = (i - (len(LINKS) - 1) / 2) * (width + 20)
         kids.append(menu_button(p, "MoreSettings", name, CENTER, [x, -285], [width, 56], label, 24, color=ACCENT))
     for i, (name, label) in enumerate(CORNER_LINKS if links else []):
-        kids.append(menu_button(p, "MoreSettings", name, TOP_RIGHT, [-330 + 210 * i, -52], [200, 56], label, 20,
+        kids.append(menu_button(p, "MoreSettings", name, TOP_RIGHT, [-330 + 210 * i, -128], [200, 56], label, 20,
                                 color=ACCENT))
     first = MORE_COLUMNS[0][1][0][0]
     return panel(p, [

@@ -161,14 +161,40 @@ def pause_button(name, pos, label, size=(320, 80), font=36):
     }
 
 
+PAUSE_LEFT, PAUSE_RIGHT, PAUSE_TOP, PAUSE_PITCH = -250, 250, 0, 90
+
+
 def pause_panel():
+    """The ways on in the left column, the settings panel's music, sound and
+    look speed in the right one, all below the title."""
     p = panel("GamePause", "PAUSED", "#101018E0")
     # No cancel button: Escape and the pad's Start are the pause key, which
     # resumes (PauseControl).
-    p["components"] += [{"type": "GamePause", "controlsPage": "/HUD/MoreSettings"},
+    p["components"] += [{"type": "GamePause", "musicOn": "MusicOn", "musicOff": "MusicOff", "soundOn": "SoundOn",
+                         "soundOff": "SoundOff", "sliderImage": "Sensitivity", "sliderText": "SensitivityValue",
+                         "controlsPage": "/HUD/MoreSettings"},
                         {"type": "FocusScope", "firstSelected": "Resume"}]
-    p["children"] += [pause_button("Resume", [0, -20], "RESUME"), pause_button("Restart", [0, -120], "RESTART"),
-                      pause_button("Controls", [0, -220], "CONTROLS & VIEW", size=(400, 80), font=30)]
+    ways = [("Resume", "RESUME"), ("Restart", "RESTART"), ("Controls", "CONTROLS & VIEW"), ("Menu", "MENU")]
+    for i, (name, label) in enumerate(ways):
+        p["children"].append(pause_button(name, [PAUSE_LEFT, PAUSE_TOP - PAUSE_PITCH * i], label, size=(400, 72),
+                                          font=30))
+    centre = [0.5, 0.5]
+    for i, (key, label) in enumerate([("Music", "MUSIC"), ("Sound", "SOUND")]):
+        y = PAUSE_TOP - PAUSE_PITCH * i
+        p["children"] += [
+            text_node(key + "Label", centre, [PAUSE_RIGHT - 150, y], [180, 60], label, 28, align="MiddleLeft"),
+            pause_button(key + "On", [PAUSE_RIGHT + 40, y], "ON", size=(130, 64), font=26),
+            pause_button(key + "Off", [PAUSE_RIGHT + 180, y], "OFF", size=(130, 64), font=26),
+        ]
+    y = PAUSE_TOP - PAUSE_PITCH * 2
+    with gen_menu.on_canvas("/HUD", click_sound=False):
+        slider = gen_menu.setting_slider("GamePause", "GamePause", "Sensitivity", [PAUSE_RIGHT + 80, y], [220, 36],
+                                         (0.05, 0.95))
+    p["children"] += [
+        text_node("SensitivityLabel", centre, [PAUSE_RIGHT - 150, y], [180, 60], "LOOK SPEED", 26, align="MiddleLeft"),
+        slider,
+        text_node("SensitivityValue", centre, [PAUSE_RIGHT + 260, y], [100, 50], "50%", 26, align="MiddleRight"),
+    ]
     return p
 
 

@@ -34,29 +34,43 @@ class Game:
         self.log_path = os.path.join(self.data, "game.log")
         self.log = open(self.log_path, "w")
         self.proc = subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT)
-        self.ads_closed = 0
         time.sleep(4)
+        # Without a window manager the window stands where the game put it
+        # (centred on the display): clicks and screenshots are relative to it.
+        wid = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(self.proc.pid)],
+                             check=True, capture_output=True, text=True).stdout.split()[0]
+        geo = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], check=True, capture_output=True,
+                             text=True).stdout
+        fields = dict(l.split("=", 1) for l in geo.split() if "=" in l)
+        self.x0, self.y0 = int(fields["X"]), int(fields["Y"])
 
-    def count(self, line):
+    def ad_open(self):
+        """Whether the game's last word on full-screen ads is one coming up."""
+        shown = closed = -1
         with open(self.log_path, errors="replace") as f:
-            return sum(1 for l in f if line in l)
+            for i, line in enumerate(f):
+                if "Ads: interstitial shown" in line:
+                    shown = i
+                elif "Ads: closed" in line:
+                    closed = i
+        return shown > closed
 
     def clear_ad(self):
-        """Closes an interstitial that came up since the last look, waiting
-        for the game to say it is closed."""
-        shown = self.count("Ads: interstitial shown")
-        while self.ads_closed < shown:
-            subprocess.run(["xdotool", "key", "Escape"], check=True)
-            deadline = time.time() + 3
-            while self.count("Ads: closed") <= self.ads_closed and time.time() < deadline:
-                time.sleep(0.1)
-            self.ads_closed = self.count("Ads: closed")
-            if self.ads_closed < shown and time.time() >= deadline:
+        """Closes an interstitial on screen with Escape (the panels' cancel
+        key, which the ad takes first) and waits for the game to say so."""
+        if not self.ad_open():
+            return
+        subprocess.run(["xdotool", "key", "Escape"], check=True)
+        deadline = time.time() + 5
+        while self.ad_open():
+            if time.time() > deadline:
                 raise RuntimeError("the interstitial did not close")
+            time.sleep(0.1)
         time.sleep(0.3)
 
     def point(self, anchor, pos):
-        return (anchor[0] * self.w + pos[0] * self.scale, self.h - (anchor[1] * self.h + pos[1] * self.scale))
+        return (self.x0 + anchor[0] * self.w + pos[0] * self.scale,
+                self.y0 + self.h - (anchor[1] * self.h + pos[1] * self.scale))
 
     def click(self, anchor, pos, settle=0.8):
         x, y = self.point(anchor, pos)
@@ -80,7 +94,7 @@ class Game:
         if self.keys:
             self.clear_ad()
         path = os.path.join(self.out, "%s-%dx%d%s.png" % (name, self.w, self.h, "-keys" if self.keys else ""))
-        subprocess.run(["import", "-window", "root", "-crop", "%dx%d+0+0" % (self.w, self.h), path], check=True)
+        subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (self.w, self.h, self.x0, self.y0), path], check=True)
         print(path)
 
     def close(self):
@@ -119,12 +133,14 @@ def by_mouse(g):
     g.click(C, (390, -170))  # Play
     time.sleep(5)
     g.shot("Mission")
-    g.click(TR, (-60, -110))  # the HUD's pause button
+    # The mouse looks and fires in play (the HUD's pause button is for
+    # touch); the pause key frees the pointer for the panel's buttons.
+    g.key("Escape")
     g.shot("GamePause")
-    g.click(C, (0, -220))  # CONTROLS & VIEW
+    g.click(C, (-250, -180))  # CONTROLS & VIEW
     g.shot("MissionControls")
     g.click(TL, (90, -52))  # Back to the pause panel
-    g.click(C, (0, -20))  # Resume
+    g.click(C, (-250, 0))  # Resume
     g.console('kill "/LevelManager/Level 1/Target 1" head')
     g.console('kill "/LevelManager/Level 1/Target 2"')
     time.sleep(3.8)
@@ -138,15 +154,25 @@ def by_mouse(g):
 
 
 def by_keys(g):
+    """Where the focus lands: a panel's first button when it opens, the main
+    menu's "Play" whenever it shows again."""
     g.shot("MainMenu")
+    g.key("Escape")  # the back key: the promotion before the exit question
+    g.shot("GameExit-promotion")
+    g.key("Escape")
+    g.shot("GameExit")
+    g.key("Return")  # No
     g.key("Down", "Down", "Down", "Return")  # Settings
     g.shot("GameSettings")
     g.key("Down", "Down", "Right", "Right")  # the slider up two steps
     g.shot("GameSettings-slider")
-    g.key("Escape", "Up", "Up", "Return")  # back, Weapons
+    g.key("Down", "Return")  # CONTROLS & VIEW
+    g.shot("MoreSettings")
+    g.key("Escape", "Escape")  # back to the settings, back to the main menu
+    g.key("Down", "Return")  # Weapons
     g.key("Right", "Down", "Return")  # SMG
     g.shot("WeaponSelection")
-    g.key("Escape", "Up", "Return")  # back, Play
+    g.key("Escape", "Return")  # back, Play
     g.shot("LevelSelection")
     g.key("Return")
     time.sleep(5)
@@ -158,6 +184,13 @@ def by_keys(g):
     g.key("Escape")  # back to the pause panel, still paused
     g.shot("GamePause-back")
     g.key("Escape")  # resume
+    g.console('kill "/LevelManager/Level 1/Target 1" head')
+    g.console('kill "/LevelManager/Level 1/Target 2"')
+    # Typing the second line takes a while: the panel is up sooner after it.
+    time.sleep(2.4)
+    g.shot("MissionSuccess")
+    time.sleep(2.6)
+    g.shot("RateUs")
 
 
 def main():

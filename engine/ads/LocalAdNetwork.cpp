@@ -332,6 +332,9 @@ void LocalAdNetwork::ShowInterstitial() {
   s.view = AdViewState::Kind::Interstitial;
   s.viewAd = s.interstitial.ad;
   s.interstitial.slot = Slot::Empty;
+  // Tools driving a window by keys read this (and "Ads: closed") to close
+  // the ad before they go on.
+  Log::Info("Ads: interstitial shown");
 }
 
 bool LocalAdNetwork::IsRewardedVideoAvailable() const {
