@@ -24,6 +24,7 @@
 #include "flow/GameUI.h"
 #include "flow/LevelCatalogue.h"
 #include "flow/LevelManager.h"
+#include "player/FPSPlayer.h"
 
 using bench::allocations;
 
@@ -34,9 +35,19 @@ constexpr float kFrame = 1.0f / 60.0f;
 // frame is one of a running mission rather than of its fail panel.
 constexpr int kSteadyFrames = 18000;
 
+// The soldiers hunt the player and would end the mission on its fail panel
+// within the measured frames; the player cannot die, so every frame is one
+// of a running fight.
+void KeepPlayerAlive(engine::Engine& engine) {
+  if (engine::Node* p = engine.activeScene()->FindByName("Player"))
+    if (auto* player = p->GetComponent<FPSPlayer>()) player->invulnerable = true;
+}
+
 std::unique_ptr<engine::Engine> LoadMission(int level, int warmFrames = 90) {
+  bench::InstallNavigation();
   auto engine = bench::MissionEngine(level);
   if (!engine->LoadSceneNow(1)) return nullptr;
+  KeepPlayerAlive(*engine);
   // Past start-up and the first countdown tick, into the steady state.
   for (int i = 0; i < warmFrames; ++i) engine->Frame(kFrame);
   return engine;
@@ -49,7 +60,9 @@ void BM_MissionFrame(benchmark::State& state) {
     return;
   }
   long before = allocations.load();
+  bench::TraceAllocations(true);
   for (auto _ : state) engine->Frame(kFrame);
+  bench::TraceAllocations(false);
   state.counters["allocs/frame"] =
       benchmark::Counter(double(allocations.load() - before) / double(state.iterations()));
 }
@@ -58,12 +71,14 @@ BENCHMARK(BM_MissionFrame)->Unit(benchmark::kMicrosecond)->Iterations(kSteadyFra
 // The same mission with the player on the move: walking forward, turning
 // and holding the trigger, through the shipped bindings as the app feeds them.
 void BM_MissionFrameInPlay(benchmark::State& state) {
+  bench::InstallNavigation();
   engine::InputSystem input;
   auto engine = bench::MissionEngine(24, &input);
   if (!engine->LoadSceneNow(1)) {
     state.SkipWithError("mission scene failed to load");
     return;
   }
+  KeepPlayerAlive(*engine);
   input.Hold("Forward");
   input.Hold("Fire");
   input.SetAxis("Mouse X", 0.05f);
@@ -71,7 +86,9 @@ void BM_MissionFrameInPlay(benchmark::State& state) {
   // and the physics library's own lists have grown to their working size.
   for (int i = 0; i < 1200; ++i) engine->Frame(kFrame);
   long before = allocations.load();
+  bench::TraceAllocations(true);
   for (auto _ : state) engine->Frame(kFrame);
+  bench::TraceAllocations(false);
   state.counters["allocs/frame"] =
       benchmark::Counter(double(allocations.load() - before) / double(state.iterations()));
 }
@@ -95,7 +112,9 @@ void BM_AllTargetsFrame(benchmark::State& state) {
   }
   for (int i = 0; i < 90; ++i) engine->Frame(kFrame);
   long before = allocations.load();
+  bench::TraceAllocations(true);
   for (auto _ : state) engine->Frame(kFrame);
+  bench::TraceAllocations(false);
   state.counters["allocs/frame"] =
       benchmark::Counter(double(allocations.load() - before) / double(state.iterations()));
   state.counters["targets"] = targets;

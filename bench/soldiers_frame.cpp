@@ -34,21 +34,8 @@ void Run(const char* line) {
   engine::Console::Execute(line, [](const std::string&) {});
 }
 
-// The navigation mesh from the static colliders, as the game sets it up.
-void InstallNavigation() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  engine::RegisterPhysicsModule();
-  engine::Engine::RegisterSceneSystem([](engine::Scene& s) { engine::NavigationSystem::Of(s); });
-  engine::NavigationSystem::SetGeometrySource(
-      [](engine::Scene& s, std::vector<engine::Vec3>& vertices, std::vector<int>& indices) {
-        engine::PhysicsScene::Of(s).GatherStaticGeometry(vertices, indices);
-      });
-}
-
 std::unique_ptr<engine::Engine> LoadMission(int level) {
-  InstallNavigation();
+  bench::InstallNavigation();
   auto engine = bench::MissionEngine(level);
   if (!engine->LoadSceneNow(1)) return nullptr;
   engine->Frame(kFrame);
@@ -77,7 +64,9 @@ int ShotsFired(const std::vector<AI*>& soldiers) {
 void Measure(benchmark::State& state, engine::Engine& engine, const std::vector<AI*>& soldiers) {
   const int shotsBefore = ShotsFired(soldiers);
   const long before = allocations.load();
+  bench::TraceAllocations(true);
   for (auto _ : state) engine.Frame(kFrame);
+  bench::TraceAllocations(false);
   state.counters["allocs/frame"] =
       benchmark::Counter(double(allocations.load() - before) / double(state.iterations()));
   state.counters["shots/s"] = double(ShotsFired(soldiers) - shotsBefore) / (state.iterations() * kFrame);
@@ -88,7 +77,7 @@ void BM_Mission24Idle(benchmark::State& state) {
   if (!engine) return state.SkipWithError("mission scene failed to load");
   // Far from every target of level 24: they patrol and see no one.
   Run("teleport 95 0 95");
-  for (int i = 0; i < 120; ++i) engine->Frame(kFrame);
+  for (int i = 0; i < 1800; ++i) engine->Frame(kFrame);
   Measure(state, *engine, Targets(*engine->activeScene(), 24));
 }
 BENCHMARK(BM_Mission24Idle);
@@ -102,7 +91,7 @@ void BM_Mission24Combat(benchmark::State& state) {
     ai->SpawnNPC();
   }
   // Into the steady fight: every target running, turning and shooting.
-  for (int i = 0; i < 600; ++i) engine->Frame(kFrame);
+  for (int i = 0; i < 5400; ++i) engine->Frame(kFrame);
   Measure(state, *engine, targets);
 }
 BENCHMARK(BM_Mission24Combat);
@@ -120,7 +109,7 @@ void BM_AllTargetsPatrolling(benchmark::State& state) {
     for (AI* ai : Targets(scene, level)) all.push_back(ai);
   }
   Run("teleport 95 0 95");
-  for (int i = 0; i < 120; ++i) engine->Frame(kFrame);
+  for (int i = 0; i < 1800; ++i) engine->Frame(kFrame);
   int active = 0;
   for (AI* ai : all) active += ai->state == AIState::Patrol;
   state.counters["patrolling"] = active;

@@ -6,10 +6,13 @@
 
 #include "contracts/PlayerPresence.h"
 #include "enemies/CharacterDamage.h"
+#include "enemies/LocationDamage.h"
 #include "enemies/NPCAttack.h"
 #include "enemies/NPCRegistry.h"
 #include "enemies/WaypointGroup.h"
+#include "engine/audio/AudioServices.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/ClipLibrary.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -219,7 +222,27 @@ void AI::Start() {
   }
   registry_ = NPCRegistry::Find(scene());
   if (NPCRegistry* r = registry_.get()) r->RegisterNPC(*this);
+  PreloadSounds();
   if (!spawned) SpawnNPC();
+}
+
+// Every clip this soldier may play is made ready when it first appears:
+// a voice line or shot made on its first use costs its synthesis (and its
+// allocations) in the middle of a fight.
+void AI::PreloadSounds() {
+  engine::ClipLibrary& clips = engine::TheClipLibrary();
+  auto get = [&](const std::string& name) {
+    if (!name.empty()) clips.Get(name);
+  };
+  for (const auto* list : {&tauntSnds, &alertSnds, &footSteps})
+    for (const std::string& name : *list) get(name);
+  for (const std::string* name : {&stayFx1, &stayFx2, &followFx1, &followFx2, &moveToFx1, &moveToFx2, &jokeFx, &jokeFx2})
+    get(*name);
+  if (NPCAttack* a = attack_.get()) get(a->firesnd);
+  if (CharacterDamage* d = damage_.get()) get(d->dieSound);
+  std::vector<LocationDamage*> zones;
+  node().GetComponentsInChildren(zones, true);
+  for (LocationDamage* zone : zones) get(zone->headShot);
 }
 
 void AI::OnDisable() {

@@ -186,6 +186,7 @@ class AI : public engine::Component, public UsableSoldier {
   // AI.cpp
   void TakeReferences();
   void AddSoundSources();
+  void PreloadSounds();
   bool PerceptionStep(bool& attack);
   void IgnorePlayerCollisions();
   void Voice();

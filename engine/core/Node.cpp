@@ -141,21 +141,36 @@ void Node::SetLocalScale(const Vec3& s) {
   MarkTransformChanged();
 }
 
-Mat4 Node::localToWorld() const {
-  Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-               glm::scale(Mat4(1), localScale_);
-  return parent_ ? parent_->localToWorld() * local : local;
+const Node::WorldTransform& Node::World() const {
+  const uint64_t version = transformVersion();
+  if (world_.version == version) return world_;
+  const Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+                     glm::scale(Mat4(1), localScale_);
+  if (parent_) {
+    const WorldTransform& up = parent_->World();
+    world_.matrix = up.matrix * local;
+    world_.rotation = up.rotation * localRotation_;
+    world_.scale = up.scale * localScale_;
+  } else {
+    world_.matrix = local;
+    world_.rotation = localRotation_;
+    world_.scale = localScale_;
+  }
+  world_.version = version;
+  return world_;
 }
+
+Mat4 Node::localToWorld() const { return World().matrix; }
 
 Mat4 Node::worldToLocal() const { return glm::inverse(localToWorld()); }
 
 Vec3 Node::position() const {
-  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+  return parent_ ? Vec3(parent_->World().matrix * Vec4(localPosition_, 1)) : localPosition_;
 }
 
-Quat Node::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quat Node::rotation() const { return World().rotation; }
 
-Vec3 Node::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+Vec3 Node::lossyScale() const { return World().scale; }
 
 Vec3 Node::TransformPoint(const Vec3& p) const { return Vec3(localToWorld() * Vec4(p, 1)); }
 

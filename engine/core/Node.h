@@ -154,6 +154,19 @@ class Node : public Object {
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1};
   uint64_t localVersion_ = 0;
+  // The world transform, worked out when asked and kept until this node or
+  // an ancestor moves (transformVersion() tells): the bones deep in a
+  // soldier's skeleton are asked for by physics, animation and drawing
+  // every frame, and walking the chain of parents each time was most of
+  // the frame. The same arithmetic as without it, so results are unchanged.
+  struct WorldTransform {
+    uint64_t version = ~uint64_t(0);
+    Mat4 matrix{1};
+    Quat rotation{1, 0, 0, 0};
+    Vec3 scale{1};
+  };
+  const WorldTransform& World() const;
+  mutable WorldTransform world_;
 };
 
 }  // namespace engine

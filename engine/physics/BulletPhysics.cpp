@@ -85,6 +85,10 @@ PhysicsWorld::Impl::Impl() {
   world.setGravity(btVector3(0, -9.81f, 0));
   // Static bodies only change bounds when teleported, which updates them.
   world.setForceUpdateAllAabbs(false);
+  // Animated limbs move a few centimetres every step; bounds stretched a
+  // little along their motion are refitted (and searched for new pairs)
+  // every few steps instead of on each one.
+  broadphase.setVelocityPrediction(0.5f);
   for (uint32_t& row : layerMatrix) row = kAllLayers;
   gCalculateCombinedFrictionCallback = &CombinedFriction;
   gCalculateCombinedRestitutionCallback = &CombinedRestitution;

@@ -41,7 +41,12 @@ void Guarded(Component& c, const char* what, Fn&& fn) {
 
 }  // namespace
 
-PhysicsScene::PhysicsScene() = default;
+PhysicsScene::PhysicsScene() {
+  // Sight lines and shots ask for every hit along a segment many times a
+  // second; room for a crowded line up front keeps those asks off the heap.
+  hitScratch_.reserve(64);
+  idScratch_.reserve(64);
+}
 PhysicsScene::~PhysicsScene() = default;
 
 PhysicsScene& PhysicsScene::Of(Scene& scene) {
