@@ -29,7 +29,7 @@ const char* CommandLineHelp() {
          "  --fresh-data          start from an empty saved game (the old one is deleted)\n"
          "  --fps N               frame rate of headless runs (default 60)\n"
          "  --content DIR         content folder (default: the build's content/)\n"
-         "  --scene N             start in scene N (0 menu, 1 mission)\n"
+         "  --scene N             start in scene N (0 menu, 1 mission, 2 and 3 test yards)\n"
          "  --seconds S           length of the headless demo in game seconds (default: until the mission ends)\n"
          "  --touch               on-screen touch controls, as on a phone\n"
          "  --no-ads              no ad network\n"

@@ -43,8 +43,9 @@
 
 namespace {
 // Build order of the scenes: 0 the menu, 1 the mission.
-// 2: the older first-person controller's test yard.
-const std::vector<std::string> kBuildScenes = {"scenes/menu.json", "scenes/mission.json", "scenes/controller_test.json"};
+// 2: the older first-person controller's test yard; 3: the allies' yard.
+const std::vector<std::string> kBuildScenes = {"scenes/menu.json", "scenes/mission.json", "scenes/controller_test.json",
+                                               "scenes/ally_test.json"};
 }  // namespace
 
 GameApp::GameApp(CommandLine cmd) : cmd_(std::move(cmd)) {}

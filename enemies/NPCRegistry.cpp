@@ -92,6 +92,12 @@ void NPCRegistry::FindClosestTarget(AI& NpcAIcomponent, const engine::Vec3& myPo
   }
 }
 
+void NPCRegistry::Awake() {
+  OnMessage("MoveFolowingNpcs", [this](const engine::MessageArg& arg) {
+    if (const engine::Vec3* point = std::get_if<engine::Vec3>(&arg)) MoveFolowingNpcs(*point);
+  });
+}
+
 void NPCRegistry::MoveFolowingNpcs(const engine::Vec3& position) {
   bool spoke = false;
   engine::Random& random = engine::WorldRandom();

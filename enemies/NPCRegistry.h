@@ -26,6 +26,9 @@ class NPCRegistry : public engine::Component {
   float nearestNpcDist = 0, NpcDist = 0, playerDist = 0, playerDistMod = 0;
 
   void Reflect(engine::FieldVisitor& v) override;
+  // The player's move order arrives as the message "MoveFolowingNpcs" with
+  // the aimed ground point.
+  void Awake() override;
 
   // The registry of the scene, or null (one log line the first time).
   static NPCRegistry* Find(engine::Scene& scene);

@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
-generators=(gen_debris.py gen_map_features.py gen_controller_scene.py gen_mission.py gen_menu.py gen_pictures.py gen_menu_pictures.py gen_textures.py gen_scenery.py gen_buildings.py gen_weapons.py gen_soldier.py)
+generators=(gen_debris.py gen_map_features.py gen_controller_scene.py gen_ally_scene.py gen_mission.py gen_menu.py gen_pictures.py gen_menu_pictures.py gen_textures.py gen_scenery.py gen_buildings.py gen_weapons.py gen_soldier.py)
 # The weapons' and the camera's clips (they read the weapon data).
 generators+=(gen_weapon_anims.py)
 for g in "${generators[@]}"; do
