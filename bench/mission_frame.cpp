@@ -43,12 +43,13 @@ void KeepPlayerAlive(engine::Engine& engine) {
     if (auto* player = p->GetComponent<FPSPlayer>()) player->invulnerable = true;
 }
 
-std::unique_ptr<engine::Engine> LoadMission(int level, int warmFrames = 90) {
+// Thirty seconds in: the soldiers have met the player, and the pools that
+// grow to the fight's size (sequence frames, effects) have done so.
+std::unique_ptr<engine::Engine> LoadMission(int level, int warmFrames = 1800) {
   bench::InstallNavigation();
   auto engine = bench::MissionEngine(level);
   if (!engine->LoadSceneNow(1)) return nullptr;
   KeepPlayerAlive(*engine);
-  // Past start-up and the first countdown tick, into the steady state.
   for (int i = 0; i < warmFrames; ++i) engine->Frame(kFrame);
   return engine;
 }
@@ -110,7 +111,7 @@ void BM_AllTargetsFrame(benchmark::State& state) {
     if (level != 24) controller->SpawnEnemies(level);
     for (int i = 0; i < group->childCount(); ++i) targets += group->child(i)->activeInHierarchy() ? 1 : 0;
   }
-  for (int i = 0; i < 90; ++i) engine->Frame(kFrame);
+  for (int i = 0; i < 1800; ++i) engine->Frame(kFrame);
   long before = allocations.load();
   bench::TraceAllocations(true);
   for (auto _ : state) engine->Frame(kFrame);

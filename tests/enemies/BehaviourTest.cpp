@@ -160,6 +160,44 @@ INSTANTIATE_TEST_SUITE_P(
         BadContent{"off_the_navmesh", "", {0, 30, 0}, "can't find Navmesh", AIState::Inert}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Content a soldier's body lacks: a bone the scene renamed away, or a model
+// file that is not there. What is missing is named in the log with the
+// soldier's node, and the soldier still walks its route.
+struct BrokenBody {
+  const char* name;
+  std::string prefabFields;
+  const char* logFragment;
+};
+
+class BrokenBodyTest : public ::testing::TestWithParam<BrokenBody> {};
+
+TEST_P(BrokenBodyTest, IsNamedAndTheSoldierStillPatrols) {
+  const BrokenBody& c = GetParam();
+  testsupport::LogCapture log(engine::LogLevel::Warning);
+  SoldierWorld w(Soldier("Broken", {0, 0, 0}, 0, "\"waypointGroup\": \"/Routes/R\", \"attackRange\": 5",
+                         c.prefabFields),
+                 {60, 0, 60}, Route("R", {{0, 0, 0}, {6, 0, 0}}));
+  AI* ai = w.Ai("Broken");
+  ASSERT_TRUE(ai);
+  EXPECT_TRUE(w.RunUntil([&] { return ai->curWayPoint && ai->curWayPoint->name() == "Waypoint 1"; }, 12))
+      << "it walked to point 2 and turned back";
+  EXPECT_EQ(ai->state, AIState::Patrol);
+  EXPECT_EQ(log.Count(c.logFragment), 1);
+  EXPECT_GE(log.Count("/Broken"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Soldiers, BrokenBodyTest,
+    ::testing::Values(
+        // The model's own joint stands in for the renamed one; only the
+        // ragdoll misses the head part it would fall with.
+        BrokenBody{"missing_bone", R"("overrides": { "Model/Skeleton/Hips/Chest/Head": { "name": "Noggin" } },)",
+                   R"(part "Head")"},
+        BrokenBody{"missing_model",
+                   R"("overrides": { "Model": { "components": [ { "type": "SkinnedModel", "model": "models/Nobody.gltf" } ] } },)",
+                   "states play clips"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Allies, FollowStayAndMoveOrders) {
   SoldierWorld w(Soldier("Ally", {0, 0, 0}, 0, "\"factionNum\": 1, \"followOnUse\": true"), {0, 0, 10});
   AI* ally = w.Ai("Ally");

@@ -52,10 +52,12 @@ inline std::string Route(const std::string& name, const std::vector<engine::Vec3
 }
 
 // A soldier from the prefab at `feet`, yaw in degrees, with extra AI fields
-// (`aiFields`: `"standWatch": true, ...`).
-inline std::string Soldier(const std::string& name, engine::Vec3 feet, float yaw, const std::string& aiFields = "") {
+// (`aiFields`: `"standWatch": true, ...`) and members for the prefab instance
+// (`prefabFields`: `"overrides": {...},`, each followed by a comma).
+inline std::string Soldier(const std::string& name, engine::Vec3 feet, float yaw, const std::string& aiFields = "",
+                           const std::string& prefabFields = "") {
   return R"({ "prefab": "prefabs/Soldier.json", "name": ")" + name + R"(", "position": )" + Vec(feet) +
-         R"(, "rotation": )" + Vec({0, yaw, 0}) + R"(, "components": [ { "type": "AI" )" +
+         R"(, "rotation": )" + Vec({0, yaw, 0}) + ", " + prefabFields + R"( "components": [ { "type": "AI" )" +
          (aiFields.empty() ? "" : ", " + aiFields) + " } ] },";
 }
 
