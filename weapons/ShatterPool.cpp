@@ -4,20 +4,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneFile.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Physics.h"
+#include "weapons/PoolRing.h"
 #include "weapons/ShatterPiece.h"
 
 LONGSHOT_COMPONENT(ShatterPool);
 
 ShatterPool* ShatterPool::instance = nullptr;
-
-namespace {
-// Resting pieces live under this inactive child, so none is drawn or
-// simulated until it is thrown.
-const char* kStockName = "Stock";
-}  // namespace
 
 void ShatterStock::Reflect(engine::FieldVisitor& v) {
   v.Field("kind", kind);
@@ -36,9 +30,7 @@ void ShatterPool::OnDestroy() {
 }
 
 void ShatterPool::Start() {
-  engine::Node* stock = node().FindChild(kStockName);
-  if (!stock) stock = node().CreateChild(kStockName);
-  stock->SetActive(false);
+  poolring::Stock(node());
   for (ShatterStock& s : stocks) Fill(s);
 }
 
@@ -46,17 +38,13 @@ void ShatterPool::Fill(ShatterStock& s) {
   s.pieces.clear();
   s.nextActive = 0;
   if (s.prefabs.empty()) return;
-  engine::Node* stock = node().FindChild(kStockName);
   for (int k = 0; k < s.poolSize; ++k) {
     const std::string& prefab = s.prefabs[size_t(k) % s.prefabs.size()];
-    engine::SceneFileError error;
-    engine::Node* copy = engine::InstantiatePrefab(engine::ContentRoot() / prefab, node().scene(), stock, &error);
-    if (!copy) {
-      engine::Log::Error("ShatterPool " + node().Path() + ": stock \"" + s.kind + "\": " + error.ToString());
+    std::string error;
+    if (!poolring::AddCopy(node(), prefab, s.pieces, error)) {
+      engine::Log::Error("ShatterPool " + node().Path() + ": stock \"" + s.kind + "\": " + error);
       continue;
     }
-    copy->SetActive(false);
-    s.pieces.emplace_back(copy);
     ++totalPieces_;
   }
 }
@@ -75,14 +63,8 @@ engine::Node* ShatterPool::Spawn(const std::string& kind, const engine::Vec3& po
                                  const engine::Quat& rotation) {
   ShatterStock* s = Find(kind);
   if (!s) return nullptr;
-  engine::Node* piece = s->pieces[size_t(s->nextActive)].get();
-  s->nextActive = (s->nextActive + 1) % int(s->pieces.size());
+  engine::Node* piece = poolring::TakeNext(node(), s->pieces, s->nextActive, position, rotation);
   if (!piece) return nullptr;
-  // Taking over a piece still in flight restarts it: off and on again.
-  if (piece->activeSelf()) piece->SetActive(false);
-  if (piece->parent() != &node()) piece->SetParent(&node(), false);
-  piece->SetPositionAndRotation(position, rotation);
-  piece->SetActive(true);
   // Pieces underfoot must not lift or shove the player.
   if (!playerCapsule_)
     if (engine::Node* player = node().scene().FindWithTag("Player"))
@@ -94,8 +76,7 @@ engine::Node* ShatterPool::Spawn(const std::string& kind, const engine::Vec3& po
 
 void ShatterPool::Recycle(engine::Node* piece) {
   if (!piece) return;
-  piece->SetActive(false);
-  piece->SetParent(node().FindChild(kStockName), false);
+  poolring::PutBack(node(), *piece);
   if (ActiveCount() == 0)
     engine::Log::Info("ShatterPool " + node().Path() + ": every piece back, " + std::to_string(totalPieces_) +
                       " in stock");
@@ -109,15 +90,13 @@ void ShatterPool::NoteShatter(const std::string& who, const std::string& kind, i
 
 int ShatterPool::ActiveCount() const {
   int n = 0;
-  for (const ShatterStock& s : stocks)
-    for (const auto& p : s.pieces) n += p && p->activeSelf() ? 1 : 0;
+  for (const ShatterStock& s : stocks) n += poolring::CountOut(s.pieces);
   return n;
 }
 
 int ShatterPool::ActiveCount(const std::string& kind) const {
   int n = 0;
   for (const ShatterStock& s : stocks)
-    if (s.kind == kind)
-      for (const auto& p : s.pieces) n += p && p->activeSelf() ? 1 : 0;
+    if (s.kind == kind) n += poolring::CountOut(s.pieces);
   return n;
 }

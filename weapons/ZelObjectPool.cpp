@@ -5,9 +5,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneFile.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Physics.h"
+#include "weapons/PoolRing.h"
 #include "weapons/TempAudioTimer.h"
 
 LONGSHOT_COMPONENT(ZelObjectPool);
@@ -16,9 +16,6 @@ ZelObjectPool* ZelObjectPool::instance = nullptr;
 
 namespace {
 const char* kTag = "<color=red>ZelObjectPool:</color> ";
-// Resting copies live under this inactive child, so making them wakes
-// nothing and a resting copy can never be drawn or simulated.
-const char* kStockName = "Stock";
 }  // namespace
 
 void MultiDimensionalPool::Reflect(engine::FieldVisitor& v) {
@@ -40,9 +37,7 @@ void ZelObjectPool::OnDestroy() {
 }
 
 void ZelObjectPool::Start() {
-  engine::Node* stock = node().FindChild(kStockName);
-  if (!stock) stock = node().CreateChild(kStockName);
-  stock->SetActive(false);
+  poolring::Stock(node());
   reported_.clear();
   if (engine::Node* player = node().scene().FindWithTag("Player"))
     FPSWalkerCapsule = player->GetComponent<engine::CapsuleCollider>();
@@ -54,18 +49,15 @@ void ZelObjectPool::Fill(int index, MultiDimensionalPool& entry) {
   entry.pooledObjs.clear();
   entry.nextActive = 0;
   if (entry.prefab.empty()) return;
-  engine::Node* stock = node().FindChild(kStockName);
   for (int k = 0; k < entry.poolSize; ++k) {
-    engine::SceneFileError error;
-    engine::Node* copy = engine::InstantiatePrefab(engine::ContentRoot() / entry.prefab, node().scene(), stock, &error);
+    std::string error;
+    engine::Node* copy = poolring::AddCopy(node(), entry.prefab, entry.pooledObjs, error);
     if (!copy) {
       engine::Log::Error(std::string(kTag) + node().Path() + ": objRegistry." + std::to_string(index) +
-                         ".prefab: " + error.ToString());
+                         ".prefab: " + error);
       return;
     }
-    copy->SetActive(false);
     copy->SetPositionAndRotation(node().position(), node().rotation());
-    entry.pooledObjs.emplace_back(copy);
     ++totalObjects_;
   }
 }
@@ -86,14 +78,8 @@ engine::Node* ZelObjectPool::SpawnPooledObj(int objRegIndex, const engine::Vec3&
                                             const engine::Quat& rotation) {
   if (!CheckIndex(objRegIndex)) return nullptr;
   MultiDimensionalPool& entry = objRegistry[objRegIndex];
-  engine::Node* obj = entry.pooledObjs[entry.nextActive].get();
-  entry.nextActive = (entry.nextActive + 1) % int(entry.pooledObjs.size());
+  engine::Node* obj = poolring::TakeNext(node(), entry.pooledObjs, entry.nextActive, position, rotation);
   if (!obj) return nullptr;
-  // Taking over a copy still in use restarts it: it goes off and on again.
-  if (obj->activeSelf()) obj->SetActive(false);
-  if (obj->parent() != &node()) obj->SetParent(&node(), false);
-  obj->SetPositionAndRotation(position, rotation);
-  obj->SetActive(true);
   if (entry.ignorePlayerCollision && FPSWalkerCapsule) {
     collidersScratch_.clear();  // kept between spawns: nothing allocated per shot
     obj->GetComponentsInChildren(collidersScratch_, true);
@@ -116,16 +102,13 @@ engine::Node* ZelObjectPool::RecyclePooledObj(int objRegIndex, engine::Node* obj
                        std::to_string(objRegIndex));
     return nullptr;
   }
-  obj->SetActive(false);
-  obj->SetParent(node().FindChild(kStockName), false);
+  poolring::PutBack(node(), *obj);
   return obj;
 }
 
 int ZelObjectPool::ActiveCount(int objRegIndex) const {
   if (objRegIndex < 0 || objRegIndex >= int(objRegistry.size())) return 0;
-  int n = 0;
-  for (auto& r : objRegistry[objRegIndex].pooledObjs) n += r && r->activeInHierarchy() ? 1 : 0;
-  return n;
+  return poolring::CountOut(objRegistry[objRegIndex].pooledObjs);
 }
 
 engine::AudioSource* ZelObjectPool::PlayClipAt(const std::string& clip, const engine::Vec3& pos, float vol,
