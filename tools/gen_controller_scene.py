@@ -5,7 +5,9 @@ capsule) and its ladder. The player starts at the origin facing north
 (+z); ahead lie two 0.25 m steps up to a 0.5 m landing, east of the
 landing a 0.5 m block the capsule cannot step onto from the ground, and
 north a 4 m tower with a Ladder1 on its south face. Its prefab for the dead player is written too
-(content/prefabs/DeadPlayer.json). Deterministic, standard library only:
+(content/prefabs/DeadPlayer.json), and the head and weapon clips the
+controller drives through "speed", "grounded" and "jump"
+(content/anim/Controller*.json). Deterministic, standard library only:
 
     python3 tools/gen_controller_scene.py [content_dir]"""
 import json
@@ -41,6 +43,89 @@ def tower_with_ladder():
     ]
 
 
+def animator(name):
+    return {"type": "Animator", "controller": "anim/%s.controller.json" % name,
+            "clips": ["anim/%s.clips.json" % name]}
+
+
+# The controller walks at 4 m/s and runs at 8 (its "speed" parameter eases
+# toward the body's speed); a step every 0.25 s walking, 0.18 s running.
+RUN_ABOVE = 6
+
+
+def loop_keys(length, amplitude, base=(0, 0, 0)):
+    """Two strides a loop: sideways sway once, a dip at each footfall."""
+    ax, ay, az = amplitude
+    bx, by, bz = base
+    q = length / 4
+    return [[0, bx, by, bz], [q, bx + ax, by + ay, bz + az], [2 * q, bx, by, bz],
+            [3 * q, bx - ax, by + ay, bz + az], [length, bx, by, bz]]
+
+
+def r4(keys):
+    return [[round(v, 4) for v in k] for k in keys]
+
+
+def clip(name, loop, channels, length=None):
+    c = {"name": name, "loop": loop,
+         "channels": [{"target": "", "property": prop, "keys": r4(keys)} for prop, keys in channels]}
+    if length:
+        c["length"] = length
+    return c
+
+
+def head_clips():
+    return {"clips": [
+        clip("Idle", True, [("position", [[0, 0, 0, 0], [1.5, 0, 0.006, 0], [3, 0, 0, 0]])], 3),
+        clip("Walk", True, [("position", loop_keys(0.5, (0.015, -0.035, 0)))], 0.5),
+        clip("Run", True, [("position", loop_keys(0.36, (0.025, -0.055, 0)))], 0.36),
+        clip("Jump", False, [("position", [[0, 0, 0, 0], [0.2, 0, 0.02, 0]])]),
+        clip("Air", True, [("position", [[0, 0, 0.02, 0]])], 1),
+        clip("Land", False, [("position", [[0, 0, 0.02, 0], [0.08, 0, -0.07, 0], [0.35, 0, 0, 0]])]),
+    ]}
+
+
+def weapon_clips():
+    run_pose = (0.04, -0.06, -0.04)
+    return {"clips": [
+        clip("Idle", True, [("position", [[0, 0, 0, 0], [1.5, 0, -0.004, 0], [3, 0, 0, 0]])], 3),
+        clip("Walk", True, [("position", loop_keys(0.5, (-0.012, -0.01, 0))),
+                            ("rotation", loop_keys(0.5, (0, 0, 1.5)))], 0.5),
+        # Running carries the pistol low and turned in, out of the line of sight.
+        clip("Run", True, [("position", loop_keys(0.36, (-0.02, -0.015, 0), run_pose)),
+                           ("rotation", loop_keys(0.36, (0, 0, 3), (12, -25, 10)))], 0.36),
+        clip("Jump", False, [("position", [[0, 0, 0, 0], [0.2, 0, -0.03, 0]])]),
+        clip("Air", True, [("position", [[0, 0, -0.03, 0]])], 1),
+        clip("Land", False, [("position", [[0, 0, -0.03, 0], [0.08, 0, -0.06, 0], [0.35, 0, 0, 0]])]),
+    ]}
+
+
+def controller():
+    """Gait by speed; a jump rises, hangs while airborne and lands. The jump
+    flag stays set all the way up and down, so only the ground states and
+    a finished landing answer it: from any state it would restart the jump
+    in mid-air."""
+    t = []
+    for src, dst, when in [("Idle", "Walk", [["speed", ">", 0.5]]), ("Idle", "Run", [["speed", ">", RUN_ABOVE]]),
+                           ("Walk", "Idle", [["speed", "<", 0.5]]), ("Walk", "Run", [["speed", ">", RUN_ABOVE]]),
+                           ("Run", "Walk", [["speed", "<", RUN_ABOVE]])]:
+        t.append({"from": src, "to": dst, "blend": 0.2, "when": when})
+    for src in ["Idle", "Walk", "Run", "Land"]:
+        t.append({"from": src, "to": "Jump", "blend": 0.05, "when": [["jump", "==", True]]})
+    t += [
+        {"from": "Jump", "to": "Air", "blend": 0.05, "exitTime": 1.0},
+        {"from": "Air", "to": "Land", "blend": 0.03, "when": [["grounded", "==", True]]},
+        {"from": "Land", "to": "Idle", "blend": 0.15, "exitTime": 1.0},
+    ]
+    return {
+        "parameters": [{"name": "speed", "type": "float"}, {"name": "grounded", "type": "bool"},
+                       {"name": "jump", "type": "bool"}],
+        "states": [{"name": n, "clip": n} for n in ["Idle", "Walk", "Run", "Jump", "Air", "Land"]],
+        "default": "Idle",
+        "transitions": t,
+    }
+
+
 def player():
     return {
         "name": "Player", "tag": "Player", "layer": 11,
@@ -51,7 +136,7 @@ def player():
              "collisionMask": [0, 1]},
             {"type": "AudioSource", "playOnAwake": False},
             {"type": "playerrotate"},
-            {"type": "playercontroller", "mycamera": "Main Camera", "recoilCamera": "Main Camera",
+            {"type": "playercontroller", "mycamera": "Head/Main Camera", "recoilCamera": "Head/Main Camera",
              "healthtext": "/HUD/Health", "painflashtexture": "/HUD/Pain Flash",
              "hurtsounds": ["Sounds/PainLittle", "Sounds/PainBig"],
              "firstVoice": "/Player", "secondVoice": "Second Voice",
@@ -59,20 +144,27 @@ def player():
              "crouchloop": "Sounds/StepLoop_Crouch", "climbloop": "Sounds/StepLoop_Climb",
              "jumpclip": "Sounds/Jump", "landclip": "Sounds/Land_Dirt",
              "falldamage": 10, "Deadplayer": "prefabs/DeadPlayer.json",
-             "weaponroot": "Main Camera/Weapon Root", "head": "Main Camera", "mask": [0, 1]},
+             "weaponroot": "Head/Main Camera/Weapon Root", "head": "Head", "mask": [0, 1]},
         ],
         "children": [{
             # Loops play on the body's own voice, one-shots on this one.
             "name": "Second Voice", "components": [{"type": "AudioSource", "playOnAwake": False}],
         }, {
-            "name": "Main Camera", "tag": "MainCamera", "position": [0, 1.75, 0],
-            "components": [{"type": "Camera", "fieldOfView": 65, "nearClipPlane": 0.05, "farClipPlane": 300},
-                           {"type": "AudioListener"}, {"type": "camerarotate"}, {"type": "Animator"}],
+            # The head's clips bob the whole view; the camera below it keeps
+            # its own pitch (camerarotate) and stance height (the controller),
+            # which an animator on the camera itself would overwrite.
+            "name": "Head",
+            "components": [animator("ControllerHead")],
             "children": [{
-                "name": "Weapon Root", "components": [{"type": "weaponselector"}, {"type": "Animator"}],
-                "children": [{"name": "Pistol", "position": [0.22, -0.22, 0.5], "scale": [0.06, 0.12, 0.3],
-                              "components": [{"type": "MeshRenderer", "mesh": "Box", "material": "Materials/Gun_Metal",
-                                              "castShadows": False}]}],
+                "name": "Main Camera", "tag": "MainCamera", "position": [0, 1.75, 0],
+                "components": [{"type": "Camera", "fieldOfView": 65, "nearClipPlane": 0.05, "farClipPlane": 300},
+                               {"type": "AudioListener"}, {"type": "camerarotate"}],
+                "children": [{
+                    "name": "Weapon Root", "components": [{"type": "weaponselector"}, animator("ControllerWeapon")],
+                    "children": [{"name": "Pistol", "position": [0.22, -0.22, 0.5], "scale": [0.06, 0.12, 0.3],
+                                  "components": [{"type": "MeshRenderer", "mesh": "Box",
+                                                  "material": "Materials/Gun_Metal", "castShadows": False}]}],
+                }],
             }],
         }],
     }
@@ -129,6 +221,9 @@ def main():
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "content")
     write(os.path.join(content, "scenes", "controller_test.json"), scene())
     write(os.path.join(content, "prefabs", "DeadPlayer.json"), dead_player())
+    for name, clips in [("ControllerHead", head_clips()), ("ControllerWeapon", weapon_clips())]:
+        write(os.path.join(content, "anim", name + ".controller.json"), controller())
+        write(os.path.join(content, "anim", name + ".clips.json"), clips)
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -194,6 +195,56 @@ TEST(PlayerController, PainSoundsNeverRepeatAndTooFewPlayNone) {
   w.pc->Damage(10);
   EXPECT_EQ(voice->playCount(), before);
   EXPECT_NEAR(w.pc->hitpoints, 930, 1e-3f) << "the damage counts even without a cry";
+}
+
+TEST(PlayerController, HeadAndWeaponClipsFollowTheGaitAndTheJump) {
+  ControllerWorld w;
+  engine::Node* head = w.scene->FindByName("Head");
+  engine::Node* weapon = w.scene->FindByName("Weapon Root");
+  ASSERT_TRUE(head && weapon);
+  auto* headAnim = head->GetComponent<engine::Animator>();
+  auto* weaponAnim = weapon->GetComponent<engine::Animator>();
+  ASSERT_TRUE(headAnim && weaponAnim);
+  w.Seconds(2);  // settled, and past the first jump time
+  EXPECT_EQ(headAnim->currentName(), "Idle");
+
+  // Walking: both play the walk, and the view dips at the footfalls.
+  w.input.SetAxis("Vertical", 1);
+  float lowest = 0, widest = 0;
+  for (int i = 0; i < 45; ++i) {
+    w.Frames(1);
+    lowest = std::min(lowest, head->localPosition().y);
+    widest = std::max(widest, std::fabs(weapon->localPosition().x));
+  }
+  EXPECT_EQ(headAnim->currentName(), "Walk");
+  EXPECT_EQ(weaponAnim->currentName(), "Walk");
+  EXPECT_LT(lowest, -0.02f) << "the head bobs";
+  EXPECT_GT(widest, 0.005f) << "the weapon sways";
+
+  // Running carries the weapon low.
+  w.input.Hold("Fire2");
+  w.Seconds(1);
+  EXPECT_EQ(weaponAnim->currentName(), "Run");
+  EXPECT_LT(weapon->localPosition().y, -0.04f);
+  w.input.Release("Fire2");
+  w.input.ClearAxis("Vertical");
+  w.Seconds(1.5f);
+  EXPECT_EQ(headAnim->currentName(), "Idle");
+
+  // A jump goes up, hangs while airborne, lands and settles back.
+  std::vector<std::string> seen;
+  w.input.Hold("Jump");
+  w.Frames(1);
+  w.input.Release("Jump");
+  for (int i = 0; i < 90; ++i) {
+    w.Frames(1);
+    if (seen.empty() || seen.back() != headAnim->currentName()) seen.push_back(headAnim->currentName());
+  }
+  const std::vector<std::string> expected = {"Jump", "Air", "Land", "Idle"};
+  EXPECT_EQ(seen, expected);
+  EXPECT_NEAR(head->localPosition().y, 0, 0.01f);
+  // The camera under the head keeps its own stance height.
+  EXPECT_NEAR(w.scene->FindByName("Main Camera")->localPosition().y, 1.75f, 0.01f);
 }
 
 TEST(PlayerController, DeathReplacesThePlayerWithTheDeadBody) {
