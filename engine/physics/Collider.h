@@ -75,6 +75,7 @@ class Collider : public Component {
   SurfaceMaterial appliedMaterial_;
   int appliedLayer_ = 0;
   uint64_t syncedVersion_ = 0;
+  bool onDemand_ = false;  // in a pose group: moved when something comes near
 };
 
 // Names of the friction combine modes in scene files.

@@ -323,7 +323,109 @@ void PhysicsScene::SyncCollider(Collider& c, bool transformOnly) {
 
 void PhysicsScene::SyncTransforms() {
   for (RigidBody* rb : rigidBodies_) rb->Sync();
-  for (Collider* c : colliders_) SyncCollider(*c, false);
+  for (Collider* c : colliders_)
+    if (!c->onDemand_) SyncCollider(*c, false);
+}
+
+// --- pose groups ---
+
+namespace {
+
+// A sphere round everything a shape can touch, in world space.
+float BoundingRadius(const ShapeDesc& s) {
+  switch (s.type) {
+    case ShapeType::Box: return glm::length(s.halfExtents);
+    case ShapeType::Sphere: return s.radius;
+    case ShapeType::Capsule: return std::max(s.radius, s.height * 0.5f);
+    default: return 1e30f;  // a mesh: treated as reaching everywhere
+  }
+}
+
+bool SegmentNearPoint(const Vec3& from, const Vec3& unit, float length, const Vec3& point, float reach) {
+  const float t = std::clamp(glm::dot(point - from, unit), 0.0f, length);
+  const Vec3 d = from + unit * t - point;
+  return glm::dot(d, d) <= reach * reach;
+}
+
+}  // namespace
+
+void PhysicsScene::AddPoseGroup(Node& root, float height, float radius, const std::vector<Collider*>& colliders) {
+  RemovePoseGroup(root);
+  PoseGroup g;
+  g.root = Ref<Node>(&root);
+  g.height = height;
+  g.radius = radius;
+  for (Collider* c : colliders) {
+    c->onDemand_ = true;
+    g.colliders.emplace_back(c);
+  }
+  poseGroups_.push_back(std::move(g));
+  SyncPoseGroup(poseGroups_.back());
+}
+
+void PhysicsScene::RemovePoseGroup(const Node& root) {
+  for (auto it = poseGroups_.begin(); it != poseGroups_.end(); ++it) {
+    if (it->root.get() != &root) continue;
+    for (const Ref<Collider>& ref : it->colliders)
+      if (Collider* c = ref.get()) {
+        c->onDemand_ = false;
+        if (!c->body_.isNull() && c->isActiveAndEnabled()) SyncCollider(*c, false);
+      }
+    poseGroups_.erase(it);
+    return;
+  }
+}
+
+Vec3 PhysicsScene::PoseCentre(const PoseGroup& g) const {
+  const Node* root = g.root.get();
+  return root ? root->position() + root->up() * g.height : g.syncedCentre;
+}
+
+void PhysicsScene::SyncPoseGroup(PoseGroup& g) {
+  const Node* root = g.root.get();
+  if (!root || !root->activeInHierarchy()) return;
+  for (const Ref<Collider>& ref : g.colliders)
+    if (Collider* c = ref.get(); c && !c->body_.isNull() && c->isActiveAndEnabled()) SyncCollider(*c, false);
+  g.syncedCentre = PoseCentre(g);
+  ++poseGroupSyncs_;
+}
+
+void PhysicsScene::CatchUpNear(const Vec3& from, const Vec3& direction, float length, float radius) const {
+  if (poseGroups_.empty()) return;
+  const float size = glm::length(direction);
+  const Vec3 unit = size > 1e-12f ? direction / size : Vec3(0);
+  if (!(length >= 0)) length = 0;
+  // Bringing bodies to the pose their nodes already show changes nothing
+  // a caller could tell, so a const query may do it.
+  auto* self = const_cast<PhysicsScene*>(this);
+  for (PoseGroup& g : self->poseGroups_) {
+    const float reach = g.radius + radius;
+    if (SegmentNearPoint(from, unit, length, PoseCentre(g), reach) ||
+        SegmentNearPoint(from, unit, length, g.syncedCentre, reach))
+      self->SyncPoseGroup(g);
+  }
+}
+
+void PhysicsScene::CatchUpNearSensors() {
+  std::erase_if(poseGroups_, [](const PoseGroup& g) { return !g.root.get(); });
+  if (poseGroups_.empty()) return;
+  sensors_.clear();
+  for (Collider* c : colliders_) {
+    if (c->onDemand_ || c->body_.isNull()) continue;
+    if (!c->appliedTrigger_ && !world_.IsDynamic(c->body_)) continue;
+    const Vec3 centre = world_.GetPosition(c->body_) + world_.GetRotation(c->body_) * c->appliedShape_.center;
+    sensors_.push_back({centre, BoundingRadius(c->appliedShape_)});
+  }
+  for (PoseGroup& g : poseGroups_) {
+    const Vec3 now = PoseCentre(g);
+    for (const Sensor& sensor : sensors_) {
+      const float reach = g.radius + sensor.radius;
+      if (glm::distance(now, sensor.centre) <= reach || glm::distance(g.syncedCentre, sensor.centre) <= reach) {
+        SyncPoseGroup(g);
+        break;
+      }
+    }
+  }
 }
 
 void PhysicsScene::PullDynamicPoses() {
@@ -378,6 +480,7 @@ void PhysicsScene::StopNonFiniteVelocities() {
 
 void PhysicsScene::FixedStep(float dt) {
   SyncTransforms();
+  CatchUpNearSensors();
   StopNonFiniteVelocities();
   world_.Step(dt);
   PullDynamicPoses();
@@ -481,6 +584,7 @@ RaycastHit PhysicsScene::ToHit(const PhysicsHit& h) const {
 
 bool PhysicsScene::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
                            uint32_t layerMask, QueryTriggers triggers) const {
+  CatchUpNear(origin, direction, maxDistance, 0);
   PhysicsHit h;
   if (!world_.Raycast(origin, direction, maxDistance, h, layerMask, triggers)) return false;
   hit = ToHit(h);
@@ -489,6 +593,7 @@ bool PhysicsScene::Raycast(const Vec3& origin, const Vec3& direction, float maxD
 
 int PhysicsScene::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
                              std::vector<RaycastHit>& hits, uint32_t layerMask, QueryTriggers triggers) const {
+  CatchUpNear(origin, direction, maxDistance, 0);
   world_.RaycastAll(origin, direction, maxDistance, hitScratch_, layerMask, triggers);
   hits.clear();
   for (const PhysicsHit& h : hitScratch_) hits.push_back(ToHit(h));
@@ -497,6 +602,7 @@ int PhysicsScene::RaycastAll(const Vec3& origin, const Vec3& direction, float ma
 
 bool PhysicsScene::Linecast(const Vec3& from, const Vec3& to, RaycastHit& hit, uint32_t layerMask,
                             QueryTriggers triggers) const {
+  CatchUpNear(from, to - from, glm::length(to - from), 0);
   PhysicsHit h;
   if (!world_.Linecast(from, to, h, layerMask, triggers)) return false;
   hit = ToHit(h);
@@ -505,6 +611,7 @@ bool PhysicsScene::Linecast(const Vec3& from, const Vec3& to, RaycastHit& hit, u
 
 bool PhysicsScene::SphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
                               RaycastHit& hit, uint32_t layerMask, QueryTriggers triggers) const {
+  CatchUpNear(origin, direction, maxDistance, radius);
   PhysicsHit h;
   if (!world_.SphereCast(origin, radius, direction, maxDistance, h, layerMask, triggers)) return false;
   hit = ToHit(h);
@@ -513,6 +620,7 @@ bool PhysicsScene::SphereCast(const Vec3& origin, float radius, const Vec3& dire
 
 int PhysicsScene::SphereCastAll(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
                                 std::vector<RaycastHit>& hits, uint32_t layerMask, QueryTriggers triggers) const {
+  CatchUpNear(origin, direction, maxDistance, radius);
   world_.SphereCastAll(origin, radius, direction, maxDistance, hitScratch_, layerMask, triggers);
   hits.clear();
   for (const PhysicsHit& h : hitScratch_) hits.push_back(ToHit(h));
@@ -521,6 +629,7 @@ int PhysicsScene::SphereCastAll(const Vec3& origin, float radius, const Vec3& di
 
 bool PhysicsScene::CapsuleCast(const Vec3& point1, const Vec3& point2, float radius, const Vec3& direction,
                                float maxDistance, RaycastHit& hit, uint32_t layerMask, QueryTriggers triggers) const {
+  CatchUpNear((point1 + point2) * 0.5f, direction, maxDistance, radius + glm::distance(point1, point2) * 0.5f);
   PhysicsHit h;
   if (!world_.CapsuleCast(point1, point2, radius, direction, maxDistance, h, layerMask, triggers)) return false;
   hit = ToHit(h);
@@ -530,6 +639,7 @@ bool PhysicsScene::CapsuleCast(const Vec3& point1, const Vec3& point2, float rad
 int PhysicsScene::CapsuleCastAll(const Vec3& point1, const Vec3& point2, float radius, const Vec3& direction,
                                  float maxDistance, std::vector<RaycastHit>& hits, uint32_t layerMask,
                                  QueryTriggers triggers) const {
+  CatchUpNear((point1 + point2) * 0.5f, direction, maxDistance, radius + glm::distance(point1, point2) * 0.5f);
   world_.CapsuleCastAll(point1, point2, radius, direction, maxDistance, hitScratch_, layerMask, triggers);
   hits.clear();
   for (const PhysicsHit& h : hitScratch_) hits.push_back(ToHit(h));
@@ -538,6 +648,7 @@ int PhysicsScene::CapsuleCastAll(const Vec3& point1, const Vec3& point2, float r
 
 int PhysicsScene::OverlapSphere(const Vec3& center, float radius, std::vector<Collider*>& colliders,
                                 uint32_t layerMask, QueryTriggers triggers) const {
+  CatchUpNear(center, Vec3(0), 0, radius);
   world_.OverlapSphere(center, radius, idScratch_, layerMask, triggers);
   colliders.clear();
   for (BodyId id : idScratch_)
@@ -546,11 +657,13 @@ int PhysicsScene::OverlapSphere(const Vec3& center, float radius, std::vector<Co
 }
 
 bool PhysicsScene::CheckSphere(const Vec3& center, float radius, uint32_t layerMask, QueryTriggers triggers) const {
+  CatchUpNear(center, Vec3(0), 0, radius);
   return world_.CheckSphere(center, radius, layerMask, triggers);
 }
 
 bool PhysicsScene::CheckCapsule(const Vec3& point1, const Vec3& point2, float radius, uint32_t layerMask,
                                 QueryTriggers triggers) const {
+  CatchUpNear((point1 + point2) * 0.5f, Vec3(0), 0, radius + glm::distance(point1, point2) * 0.5f);
   return world_.CheckCapsule(point1, point2, radius, layerMask, triggers);
 }
 

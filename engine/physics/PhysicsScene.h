@@ -72,6 +72,21 @@ class PhysicsScene : public SceneSystem {
   void GatherStaticGeometry(std::vector<Vec3>& vertices, std::vector<int>& indices,
                             uint32_t layerMask = kAllLayers) const;
 
+  // --- bodies moved on demand ---
+  // The kinematic limbs of a living animated body follow its bones every
+  // frame, yet only matter where something can meet them: a query, a
+  // trigger or a dynamic body. A pose group's bodies are brought to their
+  // nodes' pose when one of those comes within `radius` of the point
+  // `height` above `root`, or of where the group was last brought up to
+  // date (so a body never lingers where the animation left it), instead of
+  // on every step. The colliders keep their bodies and contacts as before.
+  void AddPoseGroup(Node& root, float height, float radius, const std::vector<Collider*>& colliders);
+  // The group's bodies follow their nodes on every step again, from now.
+  void RemovePoseGroup(const Node& root);
+  int poseGroupCount() const { return int(poseGroups_.size()); }
+  // Steps since the scene began in which a group's bodies were moved.
+  long poseGroupSyncs() const { return poseGroupSyncs_; }
+
   int colliderCount() const { return int(colliders_.size()); }
   // Shapes made again since the scene began, after a collider's fields or
   // scale changed (creating a body is not counted).
@@ -104,6 +119,18 @@ class PhysicsScene : public SceneSystem {
   void DeliverTrigger(Collider& self, Collider& other, ContactPhase phase);
   void DeliverCollision(Collider& self, Collider& other, const Collision& collision, ContactPhase phase);
   RaycastHit ToHit(const PhysicsHit& h) const;
+  struct PoseGroup {
+    Ref<Node> root;
+    float height = 0, radius = 0;
+    std::vector<Ref<Collider>> colliders;
+    Vec3 syncedCentre{0};
+  };
+  Vec3 PoseCentre(const PoseGroup& g) const;
+  void SyncPoseGroup(PoseGroup& g);
+  // Groups near a swept sphere (a ray when `radius` is 0) catch up first.
+  void CatchUpNear(const Vec3& from, const Vec3& direction, float length, float radius) const;
+  // Groups near a trigger or a dynamic body catch up before the step.
+  void CatchUpNearSensors();
 
   PhysicsWorld world_;
   std::vector<Collider*> colliders_;      // colliders with bodies
@@ -118,6 +145,13 @@ class PhysicsScene : public SceneSystem {
   mutable std::vector<BodyId> idScratch_;
   std::vector<const Node*> reportedNonFinite_;  // one log line per node
   long shapeRebuilds_ = 0;
+  std::vector<PoseGroup> poseGroups_;
+  struct Sensor {
+    Vec3 centre;
+    float radius;
+  };
+  std::vector<Sensor> sensors_;  // reused by CatchUpNearSensors
+  long poseGroupSyncs_ = 0;
 };
 
 }  // namespace engine

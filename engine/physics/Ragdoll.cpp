@@ -95,7 +95,24 @@ void Ragdoll::Reflect(FieldVisitor& v) {
   v.Field("maxImpulse", maxImpulse);
 }
 
-void Ragdoll::Start() { Bind(); }
+// While alive the parts only follow the bones; the physics moves them when
+// a query, a trigger or a loose body comes near (within this reach of the
+// middle of a standing body) rather than on every step.
+constexpr float kPoseHeight = 0.9f;  // metres above the root
+constexpr float kPoseReach = 1.4f;
+
+void Ragdoll::Start() {
+  if (!Bind() || active_) return;
+  std::vector<Collider*> colliders;
+  for (const Bound& b : bodies_)
+    if (RigidBody* rb = b.body.get(); rb && rb->isKinematic && rb->shapeCollider())
+      colliders.push_back(rb->shapeCollider());
+  if (!colliders.empty()) PhysicsScene::Of(scene()).AddPoseGroup(node(), kPoseHeight, kPoseReach, colliders);
+}
+
+void Ragdoll::OnDestroy() {
+  if (PhysicsScene* ps = node().scene().GetSystem<PhysicsScene>()) ps->RemovePoseGroup(node());
+}
 
 void Ragdoll::FixedUpdate() {
   if (active_) SleepWhenStill();
@@ -207,6 +224,8 @@ bool Ragdoll::Activate(const Vec3& impulse, const Vec3& point) {
     return false;
   }
   active_ = true;
+  // From here the parts are simulated: they start from the pose shown now.
+  PhysicsScene::Of(scene()).RemovePoseGroup(node());
   DisableAnimators(node());
   std::vector<Collider*> parts;
   for (Bound& b : bodies_) {

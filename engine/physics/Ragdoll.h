@@ -39,6 +39,7 @@ class Ragdoll : public Component {
   void Start() override;
   void FixedUpdate() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
   // Starts the ragdoll from the current pose, pushing with `impulse` at the
   // world point `point` (a zero impulse: it just collapses). False when it

@@ -531,3 +531,51 @@ TEST(PhysicsScene, NonFiniteValuesAreStoppedAtTheBodyAndReportedOnce) {
     EXPECT_EQ(log.Count("not finite"), 1);
   }
 }
+
+// A pose group's kinematic part follows its animated node only where
+// something can meet it: a query along it, a trigger or a dynamic body near
+// it (or near where it was left); elsewhere a step leaves it in place.
+TEST(PhysicsScene, PoseGroupPartsCatchUpWhereSomethingCanMeetThem) {
+  World w;
+  w.Floor();
+  Node* trigger = w.scene.CreateNode("Trigger");
+  trigger->SetPosition(Vec3(30, 1, 0));
+  trigger->AddComponent<BoxCollider>()->isTrigger = true;
+  auto* sensed = trigger->AddComponent<ContactRecorder>();
+  Node* body = w.scene.CreateNode("Body");
+  Node* limb = w.scene.CreateNode("Limb", body);
+  limb->SetLocalPosition(Vec3(0, 1, 0));
+  auto* box = limb->AddComponent<BoxCollider>();
+  box->size = Vec3(0.2f);
+  limb->AddComponent<RigidBody>()->isKinematic = true;
+  w.scene.Begin();
+  w.physics.AddPoseGroup(*body, 1, 1.4f, {box});
+  const BodyId id = limb->GetComponent<RigidBody>()->bodyId();
+  auto bodyX = [&] { return w.physics.world().GetPosition(id).x; };
+
+  body->SetPosition(Vec3(10, 0, 0));
+  w.Step(kStep);
+  EXPECT_NEAR(bodyX(), 0, 1e-4f) << "nothing near it: the step leaves the part";
+  RaycastHit hit;
+  ASSERT_TRUE(w.physics.Raycast(Vec3(10, 1, -5), Vec3(0, 0, 1), 10, hit, kAllLayers, QueryTriggers::Collide));
+  EXPECT_EQ(hit.node, limb) << "a ray past the node finds the part at its pose";
+  EXPECT_NEAR(hit.distance, 4.9f, 1e-3f);
+  // Moved on again: a ray through where the part was left does not meet it there.
+  body->SetPosition(Vec3(20, 0, 0));
+  EXPECT_FALSE(w.physics.Raycast(Vec3(10, 1, -5), Vec3(0, 0, 1), 10, hit, kAllLayers, QueryTriggers::Collide));
+  EXPECT_NEAR(bodyX(), 20, 1e-4f);
+
+  body->SetPosition(Vec3(30, 0, 0));
+  w.Step(kStep);
+  EXPECT_NEAR(bodyX(), 30, 1e-4f) << "near a trigger it moves with every step";
+  EXPECT_EQ(sensed->Count("TriggerEnter"), 1);
+  body->SetPosition(Vec3(50, 0, 0));
+  w.Step(kStep);
+  w.Step(kStep);
+  EXPECT_EQ(sensed->Count("TriggerExit"), 1) << "leaving, it is moved out rather than left inside";
+
+  w.physics.RemovePoseGroup(*body);
+  body->SetPosition(Vec3(70, 0, 0));
+  w.Step(kStep);
+  EXPECT_NEAR(bodyX(), 70, 1e-4f) << "out of the group it follows every step";
+}
