@@ -1,11 +1,13 @@
 #pragma once
 // The head bob: four animated vectors on the camera rig that the view and
-// the weapon read. Content animation clips would drive them; until the
-// engine plays clips on this rig they are driven here from the walker's
-// stride, so the view bobs the way the clips did: a figure-eight of the eye
-// while walking, faster and wider while running, still when standing. Each
-// footfall of the stride sends "FootstepSfx" to the rig, as the clips'
-// events did.
+// the weapon read, played by the rig's bob clips (content/anim/CameraBob.*,
+// from tools/gen_weapon_anims.py). The rig's Animator moves two empty
+// children, "Cam Bob" (the eye's offset and tilt) and "Weapon Bob" (the
+// weapon's), and its flags pick the state: Idle (still), Walking (a
+// figure-eight of the eye), Sprinting (faster and wider) or Stepping (a
+// ladder or a wade: steps without the bob). The clips call FootstepSfx on
+// the rig at each footfall.
+#include "engine/anim/AnimatorLink.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -20,13 +22,22 @@ class CamAndWeapAnims : public engine::Component {
   engine::Vec3 weapPosAnim{0};
   engine::Vec3 weapAngleAnim{0};
   engine::Ref<FPSRigidBodyWalker> walker;
-  float walkBobRate = 1.8f;   // strides per second at walking speed
-  float sprintBobRate = 2.6f;
+  engine::Ref<engine::Node> camBobObj, weapBobObj;
 
   void Reflect(engine::FieldVisitor& v) override;
+  void Start() override;
   void Update() override;
 
+  // Exactly one of the flags is set.
+  void PlayIdleAnim() { SetFlag("Idle"); }
+  void PlayWalkingAnim() { SetFlag("Walking"); }
+  void PlaySprintingAnim() { SetFlag("Sprinting"); }
+  void PlaySteppingAnim() { SetFlag("Stepping"); }
+  const std::string& state() const { return anim_.state(); }
+
  private:
-  float phase_ = 0;
-  float weight_ = 0;
+  void SetFlag(const char* flag);
+
+  engine::AnimatorLink anim_;
+  const char* flag_ = "";
 };

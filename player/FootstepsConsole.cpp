@@ -1,6 +1,9 @@
 // The console's view of the step sounds: which set the last step came from
 // and which clip it played ("grass Sounds/Step_Grass3"; "none none" before
-// the first step), or one of the two (`footsteps set`, `footsteps clip`).
+// the first step), or one of the two (`footsteps set`, `footsteps clip`),
+// or how many steps have sounded (`footsteps count`).
+#include <string>
+
 #include "engine/core/Console.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
@@ -11,7 +14,7 @@ namespace {
 
 const bool kRegistered = [] {
   engine::Console::RegisterQuery(
-      "footsteps", 0, 1, "footsteps [set|clip] (the set and clip of the last step sound)",
+      "footsteps", 0, 1, "footsteps [set|clip|count] (the set and clip of the last step sound, or the steps so far)",
       [](const engine::Args& a) {
         engine::Engine* e = engine::Engine::Current();
         engine::Scene* s = e ? e->activeScene() : nullptr;
@@ -20,7 +23,8 @@ const bool kRegistered = [] {
         if (a.empty()) return engine::QueryResult::Value(f->lastSet() + " " + f->lastClip());
         if (a[0] == "set") return engine::QueryResult::Value(f->lastSet());
         if (a[0] == "clip") return engine::QueryResult::Value(f->lastClip());
-        return engine::QueryResult::Fail("usage: footsteps [set|clip]");
+        if (a[0] == "count") return engine::QueryResult::Value(std::to_string(f->stepsPlayed()));
+        return engine::QueryResult::Fail("usage: footsteps [set|clip|count]");
       });
   return true;
 }();

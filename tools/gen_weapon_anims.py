@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the first-person weapons' and the camera's animation content:
 clips of keyframed transforms and the controllers that pick them by the
-triggers the weapon code fires (content/anim/weapons/, content/anim/).
+triggers the weapon code fires (content/anim/weapons/, content/anim/), and
+the camera rig's head bob, whose footfalls call the step sounds.
 Deterministic, standard library only:
 
     python3 tools/gen_weapon_anims.py [content_dir]
@@ -15,6 +16,7 @@ frame (+Z to the muzzle, +Y up, +X right); rotations are Euler degrees
 The gameplay clocks (the 0.87 s switch, the reload times) are the weapon
 data's; the clips are timed to show them, not to drive them."""
 import json
+import math
 import os
 import sys
 
@@ -268,6 +270,50 @@ def camera_controller(clips):
             "states": [{"name": n, "clip": n} for n in names], "default": "CamIdle", "transitions": tr}
 
 
+# --- head bob -------------------------------------------------------------------
+
+# Strides per second walking and running: the eye draws a figure-eight, a
+# foot comes down where it is lowest, twice a stride.
+WALK_STRIDES, RUN_STRIDES = 1.8, 2.6
+BOB_KEYS = 16
+
+
+def bob_clip(name, strides, weight, moves=True):
+    """One stride, looping: "Cam Bob" carries the eye's offset (position)
+    and tilt (rotation), "Weapon Bob" the weapon's; the footfalls call
+    FootstepSfx on the rig."""
+    length = 1.0 / strides
+    cam, weap = [], []
+    for k in range(BOB_KEYS + 1):
+        t = length * k / BOB_KEYS
+        phase = 2 * math.pi * k / BOB_KEYS
+        s, c = math.sin(phase), math.cos(2 * phase)
+        w = weight if moves else 0.0
+        cam.append((t, (s * 0.5 * w, c * 0.5 * w, 0), (s * 0.3 * w, c * 0.3 * w, s * 0.2 * w)))
+        weap.append((t, (s * 0.5 * w, -abs(c) * 0.5 * w, 0), (s * 0.3 * w, c * 0.3 * w, s * 0.2 * w)))
+    events = [(length * 0.25, "FootstepSfx"), (length * 0.75, "FootstepSfx")]
+    a = clip(name, cam, target="Cam Bob", loop=True, length=length, events=events)
+    b = clip(name, weap, target="Weapon Bob", loop=True, length=length)
+    a["channels"] += b["channels"]
+    return a
+
+
+def bob_clips():
+    still = clip("Still", [(0, (0, 0, 0), (0, 0, 0))], target="Cam Bob", loop=True, length=1)
+    still["channels"] += clip("Still", [(0, (0, 0, 0), (0, 0, 0))], target="Weapon Bob")["channels"]
+    return [still, bob_clip("Walk", WALK_STRIDES, 1.0), bob_clip("Run", RUN_STRIDES, 1.6),
+            # Climbing a ladder or wading: steps without the bob.
+            bob_clip("Step", WALK_STRIDES, 0.0, moves=False)]
+
+
+def bob_controller():
+    flags = ["Idle", "Walking", "Sprinting", "Stepping"]
+    states = {"Idle": "Still", "Walking": "Walk", "Sprinting": "Run", "Stepping": "Step"}
+    tr = [{"from": "*", "to": flag, "blend": 0.25, "when": [[flag]]} for flag in flags]
+    return {"parameters": [{"name": f, "type": "bool", "default": f == "Idle"} for f in flags],
+            "states": [{"name": f, "clip": states[f]} for f in flags], "default": "Idle", "transitions": tr}
+
+
 def write_json(rel, doc):
     path = os.path.join(CONTENT, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -289,6 +335,8 @@ def main():
     clips = camera_clips()
     write_json("anim/Camera.clips.json", {"clips": clips})
     write_json("anim/Camera.controller.json", camera_controller(clips))
+    write_json("anim/CameraBob.clips.json", {"clips": bob_clips()})
+    write_json("anim/CameraBob.controller.json", bob_controller())
 
 
 if __name__ == "__main__":
