@@ -314,6 +314,29 @@ def bob_controller():
             "states": [{"name": f, "clip": states[f]} for f in flags], "default": "Idle", "transitions": tr}
 
 
+# --- weapon pivot ---------------------------------------------------------------
+
+def pivot_clips():
+    """The whole weapon's dip on take-off and landing, in degrees added to
+    its tilt (x pitch, y yaw, z roll): a small lag as the body leaves the
+    ground, a harder knock and a bounce as it lands."""
+    def c(name, keys):
+        return clip(name, [(t, (0, 0, 0), e) for t, e in keys], target="Pivot Anim", position=False)
+    return [
+        c("PivotIdle", [(0, (0, 0, 0))]),
+        c("WeaponJump", [(0, (0, 0, 0)), (0.1, (2.2, 0, 0.6)), (0.26, (-0.4, 0, -0.2)), (0.42, (0, 0, 0))]),
+        c("WeaponLand", [(0, (0, 0, 0)), (0.07, (-3.2, 0, -1)), (0.2, (0.8, 0, 0.4)), (0.36, (0, 0, 0))]),
+    ]
+
+
+def pivot_controller(clips):
+    names = [c["name"] for c in clips]
+    tr = [trigger(n, blend=0.03) for n in names if n != "PivotIdle"]
+    tr += [exit_to(n, "PivotIdle", 0.05) for n in names if n != "PivotIdle"]
+    return {"parameters": [{"name": n, "type": "trigger"} for n in names if n != "PivotIdle"],
+            "states": [{"name": n, "clip": n} for n in names], "default": "PivotIdle", "transitions": tr}
+
+
 def write_json(rel, doc):
     path = os.path.join(CONTENT, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -336,6 +359,9 @@ def main():
     write_json("anim/Camera.clips.json", {"clips": clips})
     write_json("anim/Camera.controller.json", camera_controller(clips))
     write_json("anim/CameraBob.clips.json", {"clips": bob_clips()})
+    pivot = pivot_clips()
+    write_json("anim/WeaponPivot.clips.json", {"clips": pivot})
+    write_json("anim/WeaponPivot.controller.json", pivot_controller(pivot))
     write_json("anim/CameraBob.controller.json", bob_controller())
 
 

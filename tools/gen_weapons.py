@@ -416,8 +416,13 @@ def weapon_root():
             effects,
         ],
         "children": [
-            {"name": "Pivot", "components": [{"type": "WeaponPivot", "pivot": [0, -0.1, 0.1]}],
-             "children": [{"name": "Aim", "children": aim}]},
+            # The pivot's first child takes its pitch; the jump and landing
+            # clips turn "Pivot Anim" (tools/gen_weapon_anims.py).
+            {"name": "Pivot", "components": [
+                {"type": "WeaponPivot", "pivot": [0, -0.1, 0.1], "pivotAnimObj": "Pivot Anim"},
+                {"type": "Animator", "controller": "anim/WeaponPivot.controller.json",
+                 "clips": ["anim/WeaponPivot.clips.json"]}],
+             "children": [{"name": "Aim", "children": aim}, {"name": "Pivot Anim"}]},
             effects_node(),
         ],
     }]}

@@ -5,6 +5,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "player/Damping.h"
 #include "player/FPSPlayer.h"
@@ -43,8 +44,7 @@ void WeaponPivot::Reflect(engine::FieldVisitor& v) {
   v.Field("sumX", sumX);
   v.Field("sumY", sumY);
   v.Field("maxFreeAimFOV", maxFreeAimFOV);
-  v.Field("jumpKick", jumpKick);
-  v.Field("landKick", landKick);
+  v.Field("pivotAnimObj", pivotAnimObj);
 }
 
 void WeaponPivot::FindReferences() {
@@ -67,10 +67,15 @@ void WeaponPivot::FindReferences() {
 void WeaponPivot::Start() {
   FindReferences();
   if (deadzoneLooking && SmoothMouseLookComponent) SmoothMouseLookComponent->dzAiming = true;
+  if (pivotAnimObj)
+    PivotAnimatorComponent.Bind(&node(), "WeaponPivot", "Animator");
+  else
+    engine::Log::Warning("<color=red>WeaponPivot:</color> " + node().Path() +
+                         ": pivotAnimObj is not set; the weapon does not dip on jumps and landings");
 }
 
-void WeaponPivot::PlayJumpAnim() { dipVelocity_.x += jumpKick * 10; }
-void WeaponPivot::PlayLandAnim() { dipVelocity_.x += landKick * 10; }
+void WeaponPivot::PlayJumpAnim() { PivotAnimatorComponent.Fire("WeaponJump", 1); }
+void WeaponPivot::PlayLandAnim() { PivotAnimatorComponent.Fire("WeaponLand", 1); }
 
 void WeaponPivot::ToggleDeadzoneZooming() {
   if (!deadzoneZooming) {
@@ -98,19 +103,18 @@ void WeaponPivot::Update() {
   Apply();
 }
 
-// The dip is a damped spring on game time: take-off lifts the muzzle, a
-// landing throws it down, and both settle within about a third of a second.
-void WeaponPivot::UpdateDip(float dt) {
+// Take-off and landing play their clips; the dip is the clip node's angles
+// (last frame's pose, as the animator writes it late in the frame).
+void WeaponPivot::UpdateDip(float) {
   if (const FPSRigidBodyWalker* walker = FPSWalkerComponent.get()) {
     if (walker->jumping && !wasJumping_) PlayJumpAnim();
     if (walker->grounded && !wasGrounded_) PlayLandAnim();
     wasJumping_ = walker->jumping;
     wasGrounded_ = walker->grounded;
   }
-  constexpr float kStiffness = 180, kDamping = 22;
-  const engine::Vec3 accel = -animOffsetTarg * kStiffness - dipVelocity_ * kDamping;
-  dipVelocity_ += accel * dt;
-  animOffsetTarg += dipVelocity_ * dt;
+  if (!pivotAnimObj || !PivotAnimatorComponent) return;
+  const engine::Vec3 e = pivotAnimObj->localEulerAngles();
+  animOffsetTarg = {SignedAngle(e.x), SignedAngle(e.y), SignedAngle(e.z)};
 }
 
 void WeaponPivot::UpdateMode() {

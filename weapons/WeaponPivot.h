@@ -3,12 +3,14 @@
 // turned weapon back to centre; in dead-zone aiming (free aim) the look
 // input turns the weapon inside the current weapon's box of angles and the
 // view follows only at the edge, while the shot's ray follows the weapon.
-// It also plays the weapon's jump and landing dip into animOffsetTarg,
-// which the sights and the firing read.
+// It also plays the weapon's jump and landing dip: its own controller
+// ("WeaponJump", "WeaponLand") turns the "Pivot Anim" node, whose angles
+// are animOffsetTarg, which the firing's tilt reads.
 //
 // Sits on the object between the weapon root and the weapons; its first
 // child takes the pitch, this object the yaw.
 #include "contracts/WeaponAim.h"
+#include "engine/anim/AnimatorLink.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -42,15 +44,16 @@ class WeaponPivot : public WeaponAim {
   engine::Vec3 pivot{0, 0, 0.3f};  // local point the weapon turns about
   engine::Vec3 rotateAmtNeutral{0};
   // x: extra pitch, y: extra yaw tilt, z: extra roll (degrees), played by
-  // the jump and landing dip.
+  // the jump and landing clips on pivotAnimObj.
   engine::Vec3 animOffsetTarg{0};
+  engine::Ref<engine::Node> pivotAnimObj;
+  engine::AnimatorLink PivotAnimatorComponent;
   float x = 0, y = 0;
   float sumX = 0, sumY = 0;
   bool init = true;
   bool dzSprintState = false, dzAimState = false;
   float maxFreeAimFOV = 15;
   float swayAmt = 1;  // the sway's own swayAmount, remembered at start
-  float jumpKick = 6, landKick = -9;  // degrees per second given to the dip
 
   void Reflect(engine::FieldVisitor& v) override;
   void Start() override;
@@ -70,7 +73,6 @@ class WeaponPivot : public WeaponAim {
   void ApplyBox();
   void Apply();
 
-  engine::Vec3 dipVelocity_{0};
   bool wasGrounded_ = true;
   bool wasJumping_ = false;
   float velX_ = 0, velY_ = 0;

@@ -10,6 +10,7 @@
 #include "weapons/Ironsights.h"
 #include "weapons/PlayerWeapons.h"
 #include "weapons/WeaponBehavior.h"
+#include "weapons/WeaponPivot.h"
 
 namespace {
 
@@ -119,6 +120,35 @@ TEST(WeaponAnimation, PumpGunReloadsShellByShellOnScreen) {
   s.w.Seconds(3 * slugger->reloadTime + 0.6f);
   EXPECT_EQ(slugger->bulletsLeft, slugger->bulletsPerClip);
   EXPECT_EQ(s.anim(), "Idle") << "the last shell brings the weapon back to rest";
+}
+
+// A jump: the view lifts and the weapon lags as the body leaves the
+// ground; the landing knocks both; then they are at rest again.
+TEST(WeaponAnimation, JumpAndLandingMoveTheViewAndDipTheWeapon) {
+  Armed a;
+  ASSERT_TRUE(a.Load(4));
+  auto* pivot = a.w.Get<WeaponPivot>(std::string(kWeapons) + "/Pivot");
+  ASSERT_NE(pivot, nullptr);
+  EXPECT_NEAR(pivot->animOffsetTarg.x, 0, 1e-3f);
+  GameUI::doJump = true;
+  a.w.Frames(1);
+  GameUI::doJump = false;
+  float highest = 0, lowest = 0;
+  bool jumped = false, landed = false;
+  for (int i = 0; i < 120; ++i) {
+    a.w.Frames(1);
+    highest = std::max(highest, pivot->animOffsetTarg.x);
+    lowest = std::min(lowest, pivot->animOffsetTarg.x);
+    jumped = jumped || a.cam() == "CamJump";
+    landed = landed || (jumped && a.cam() == "CamLand");
+  }
+  EXPECT_TRUE(jumped);
+  EXPECT_TRUE(landed);
+  EXPECT_GT(highest, 1.0f) << "the weapon lags on take-off";
+  EXPECT_LT(lowest, -1.0f) << "and is knocked on landing";
+  a.w.Seconds(1);
+  EXPECT_NEAR(pivot->animOffsetTarg.x, 0, 1e-3f);
+  EXPECT_EQ(a.cam(), "CamIdle");
 }
 
 // A weapon whose controller file is missing says so once, naming the
