@@ -4,7 +4,8 @@
 // sixteen soldiers in sight, a firefight with its flashes, tracers and
 // impacts, the main menu over its backdrop, and the scoped rifle's view.
 // Each iteration is one game frame, its
-// draw and the wait for the GPU. The budget is 16.7 ms (60 fps) with two
+// draw as a window's (the same commands; only the swap is left out) and the
+// wait for the GPU. The budget is 16.7 ms (60 fps) with two
 // rasteriser threads (LP_NUM_THREADS=2, set here unless the caller chose).
 #include <benchmark/benchmark.h>
 
@@ -112,6 +113,7 @@ void BM_RenderView(benchmark::State& state, const View& view, engine::GraphicsPr
   auto draw = [&] {
     engine->Frame(kFrame);
     device->RenderFrame(engine->activeScene(), 1);
+    device->Present();
     device->WaitForGpu();
   };
   // The kept shadow map and every texture are made on the first frames.

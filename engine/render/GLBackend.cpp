@@ -104,25 +104,38 @@ void main() {
 }
 )";
 
+// Pictures, plain colour and glyphs have programs of their own: a software
+// rasteriser would run the glyphs' edge maths, or a lookup in a white
+// picture, for every pixel of a full-screen panel.
 const char* kTexturedFS = R"(
 in vec2 vUV;
 in vec4 vColor;
 out vec4 fragColor;
 uniform sampler2D uTex;
-uniform int uSdf;
+void main() { fragColor = texture(uTex, vUV) * vColor; }
+)";
+
+const char* kSolidFS = R"(
+in vec2 vUV;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+const char* kGlyphFS = R"(
+in vec2 vUV;
+in vec4 vColor;
+out vec4 fragColor;
+uniform sampler2D uTex;
 void main() {
-  if (uSdf == 1) {
-    // Glyphs carry a thin dark rim, so light text reads over a pale sky as
-    // well as over dark ground.
-    float d = texture(uTex, vUV).r;
-    float w = max(fwidth(d) * 0.75, 1e-3);
-    float fill = smoothstep(0.5 - w, 0.5 + w, d);
-    float rim = smoothstep(0.36 - w, 0.36 + w, d) * 0.6;
-    float a = max(fill, rim);
-    fragColor = vec4(vColor.rgb * (fill / max(a, 1e-3)), vColor.a * a);
-  } else {
-    fragColor = texture(uTex, vUV) * vColor;
-  }
+  // Glyphs carry a thin dark rim, so light text reads over a pale sky as
+  // well as over dark ground.
+  float d = texture(uTex, vUV).r;
+  float w = max(fwidth(d) * 0.75, 1e-3);
+  float fill = smoothstep(0.5 - w, 0.5 + w, d);
+  float rim = smoothstep(0.36 - w, 0.36 + w, d) * 0.6;
+  float a = max(fill, rim);
+  fragColor = vec4(vColor.rgb * (fill / max(a, 1e-3)), vColor.a * a);
 }
 )";
 
@@ -148,6 +161,7 @@ struct GpuMesh {
 struct GpuTexture {
   GLuint id = 0;
   uint32_t version = 0;
+  bool mipmapped = false;
 };
 
 }  // namespace
@@ -155,7 +169,7 @@ struct GpuTexture {
 struct GLBackend::Impl {
   std::string header;
   std::string description;
-  GLProgram sky, quad, flat, shadow;
+  GLProgram sky, quad, flat, solid, glyphs, shadow;
   std::unordered_map<uint32_t, GLProgram> meshPrograms;  // by GLMeshShaderKey::Packed()
   std::unordered_map<uint32_t, bool> brokenPrograms;     // reported once each
   uint64_t passStamp = 0;
@@ -182,6 +196,9 @@ struct GLBackend::Impl {
 
   bool Link(GLProgram& p, const char* vs, const char* fs, std::string* error) { return p.Link(header, vs, fs, error); }
 
+  bool trilinear = true;
+  GLint MipFilter() const { return trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST; }
+
   GLuint Texture(const Picture& pic) {
     GpuTexture& t = textures[&pic];
     if (t.id && t.version == pic.version) return t.id;
@@ -195,7 +212,8 @@ struct GLBackend::Impl {
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pic.width, pic.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pic.pixels.data());
     const bool mips = pic.smooth && pic.channels == 4;
     if (mips) glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mips ? GL_LINEAR_MIPMAP_LINEAR : pic.smooth ? GL_LINEAR : GL_NEAREST);
+    t.mipmapped = mips;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mips ? MipFilter() : pic.smooth ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, pic.smooth ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -253,7 +271,11 @@ struct GLBackend::Impl {
                  std::to_string(w) + "x" + std::to_string(h));
   }
 
-  void EnsureFramebuffer(int w, int h) { EnsureTarget(fbo, colorRb, depthRb, width, height, w, h, "the frame's"); }
+  // The frame's own target, for offscreen frames and for reading a
+  // windowed frame back; a windowed frame is drawn straight into the window.
+  int fboWidth = 0, fboHeight = 0;
+  GLuint finalFbo = 0;  // where this frame ends up: the window (0) or `fbo`
+  void EnsureFramebuffer() { EnsureTarget(fbo, colorRb, depthRb, fboWidth, fboHeight, width, height, "the frame's"); }
 
   // The 3D scene's own target when it is drawn below the frame's size.
   GLuint sceneFbo = 0, sceneColorRb = 0, sceneDepthRb = 0;
@@ -318,7 +340,7 @@ struct GLBackend::Impl {
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
       Log::Error("<color=red>Render:</color> the shadow map's framebuffer is incomplete; drawing without shadows");
     glGenBuffers(1, &shadowInstanceVbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, finalFbo);
   }
 
   void DrawShadowMap(const FrameShadow& sh) {
@@ -341,7 +363,7 @@ struct GLBackend::Impl {
     for (const MeshBatch& b : sh.casters) BindInstances(b, shadowInstanceVbo);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, finalFbo);
     // From clip space to the map's 0..1 texture and depth range.
     const Mat4 bias(0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 1);
     shadowMatrix = bias * sh.viewProjection;
@@ -509,7 +531,9 @@ std::unique_ptr<GLBackend> GLBackend::Create(std::string* error) {
   m.description = std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + " | " +
                   reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   if (!m.Link(m.sky, kSkyVS, kSkyFS, error) || !m.Link(m.quad, kQuadVS, kTexturedFS, error) ||
-      !m.Link(m.flat, k2DVS, kTexturedFS, error) || !m.Link(m.shadow, kShadowVS, kShadowFS, error))
+      !m.Link(m.flat, k2DVS, kTexturedFS, error) || !m.Link(m.glyphs, k2DVS, kGlyphFS, error) ||
+      !m.Link(m.solid, k2DVS, kSolidFS, error) ||
+      !m.Link(m.shadow, kShadowVS, kShadowFS, error))
     return nullptr;
   // The fullest mesh variant, built now so a driver that cannot take the
   // mesh shader fails here with its message rather than frame by frame.
@@ -563,12 +587,15 @@ std::unique_ptr<GLBackend> GLBackend::Create(std::string* error) {
 
 const std::string& GLBackend::description() const { return impl_->description; }
 
-void GLBackend::BeginFrame(int width, int height, float sceneScale) {
+void GLBackend::BeginFrame(int width, int height, float sceneScale, bool toWindow) {
   Impl& m = *impl_;
-  m.EnsureFramebuffer(std::max(1, width), std::max(1, height));
+  m.width = std::max(1, width);
+  m.height = std::max(1, height);
+  if (!toWindow) m.EnsureFramebuffer();
+  m.finalFbo = toWindow ? 0 : m.fbo;
   m.sceneScale = std::clamp(sceneScale, 0.25f, 1.0f);
   if (m.ScaledScene()) m.EnsureSceneTarget();
-  glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, m.finalFbo);
   glViewport(0, 0, m.width, m.height);
   glDisable(GL_SCISSOR_TEST);
   glClearColor(0, 0, 0, 1);
@@ -581,7 +608,7 @@ void GLBackend::DrawScene(const SceneFrame& frame) {
   if (frame.shadow.enabled && frame.shadow.version != m.shadowDrawnVersion && !frame.passes.empty())
     m.DrawShadowMap(frame.shadow);
   const bool scaled = m.ScaledScene();
-  const GLuint target = scaled ? m.sceneFbo : m.fbo;
+  const GLuint target = scaled ? m.sceneFbo : m.finalFbo;
   const int targetWidth = scaled ? m.sceneWidth : m.width, targetHeight = scaled ? m.sceneHeight : m.height;
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   if (scaled) {
@@ -645,7 +672,6 @@ void GLBackend::DrawScene(const SceneFrame& frame) {
       glUseProgram(m.quad.id);
       glUniformMatrix4fv(m.quad.Loc("uViewProj"), 1, GL_FALSE, &pass.viewProjection[0][0]);
       glUniform1i(m.quad.Loc("uTex"), 0);
-      glUniform1i(m.quad.Loc("uSdf"), 0);
       glBindVertexArray(m.quadVao);
       glEnable(GL_BLEND);
       glDepthMask(GL_FALSE);
@@ -671,24 +697,39 @@ void GLBackend::DrawScene(const SceneFrame& frame) {
   glBindVertexArray(0);
   if (scaled) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m.sceneFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.finalFbo);
     glBlitFramebuffer(0, 0, m.sceneWidth, m.sceneHeight, 0, 0, m.width, m.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, m.finalFbo);
   }
 }
+
+namespace {
+
+bool Opaque(const Batch2D& batch, const DrawCommand2D& c) {
+  for (uint32_t k = c.firstIndex; k < c.firstIndex + c.indexCount; ++k)
+    if (batch.vertices()[batch.indices()[k]].a != 255) return false;
+  return true;
+}
+
+}  // namespace
 
 void GLBackend::Draw2D(const Batch2D& batch) {
   Impl& m = *impl_;
   if (batch.empty()) return;
-  glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, m.finalFbo);
   glViewport(0, 0, m.width, m.height);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(m.flat.id);
-  glUniform2f(m.flat.Loc("uScreen"), float(m.width), float(m.height));
-  glUniform1i(m.flat.Loc("uTex"), 0);
+  for (GLProgram* p : {&m.glyphs, &m.solid, &m.flat}) {
+    glUseProgram(p->id);
+    glUniform2f(p->Loc("uScreen"), float(m.width), float(m.height));
+    glUniform1i(p->Loc("uTex"), 0);
+  }
+  const GLProgram* current = &m.flat;
+  const Picture& white = WhitePicture();
+  bool blending = true;
   glBindVertexArray(m.vao2d);
   glBindBuffer(GL_ARRAY_BUFFER, m.vbo2d);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch.vertices().size() * sizeof(Vertex2D)), batch.vertices().data(),
@@ -698,21 +739,36 @@ void GLBackend::Draw2D(const Batch2D& batch) {
   glActiveTexture(GL_TEXTURE0);
   for (const DrawCommand2D& c : batch.commands()) {
     if (c.indexCount == 0) continue;
-    glBindTexture(GL_TEXTURE_2D, m.Texture(*c.texture));
-    glUniform1i(m.flat.Loc("uSdf"), c.sdf ? 1 : 0);
+    const bool plain = c.texture == &white;
+    const GLProgram* p = c.sdf ? &m.glyphs : plain ? &m.solid : &m.flat;
+    if (p != current) {
+      current = p;
+      glUseProgram(p->id);
+    }
+    if (!plain) glBindTexture(GL_TEXTURE_2D, m.Texture(*c.texture));
+    // An opaque plain rectangle (the scope's bars, a backdrop) need not read
+    // what lies under it.
+    const bool opaque = plain && Opaque(batch, c);
+    if (opaque == blending) {
+      blending = !opaque;
+      if (blending) glEnable(GL_BLEND);
+      else glDisable(GL_BLEND);
+    }
     glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT, (void*)(size_t(c.firstIndex) * sizeof(uint32_t)));
   }
   glBindVertexArray(0);
   glDisable(GL_BLEND);
 }
 
-void GLBackend::BlitToWindow(int windowWidth, int windowHeight) {
+void GLBackend::SetTrilinear(bool on) {
   Impl& m = *impl_;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, m.width, m.height, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
-                    m.width == windowWidth && m.height == windowHeight ? GL_NEAREST : GL_LINEAR);
-  glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+  if (m.trilinear == on) return;
+  m.trilinear = on;
+  for (auto& [pic, t] : m.textures) {
+    if (!t.mipmapped) continue;
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, m.MipFilter());
+  }
 }
 
 void GLBackend::Finish() { glFinish(); }
@@ -746,7 +802,7 @@ int GLBackend::framesInFlight() const {
 
 bool GLBackend::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
   Impl& m = *impl_;
-  if (!m.fbo) return false;
+  if (!m.fbo || m.finalFbo != m.fbo) return false;
   width = m.width;
   height = m.height;
   rgba.resize(size_t(width) * size_t(height) * 4);

@@ -20,21 +20,24 @@ class GLBackend {
   static std::unique_ptr<GLBackend> Create(std::string* error);
   ~GLBackend();
 
-  // Starts a frame of this size in the offscreen framebuffer. Below a
-  // `sceneScale` of 1 the 3D scene is drawn into a smaller target and
-  // stretched over the frame; 2D is drawn at the full size.
-  void BeginFrame(int width, int height, float sceneScale = 1);
+  // Starts a frame of this size, drawn into the window's framebuffer or
+  // into an offscreen one (`toWindow` false: offscreen runs, and a windowed
+  // frame drawn again to be read back). Below a `sceneScale` of 1 the 3D
+  // scene is drawn into a smaller target and stretched over the frame in
+  // the same pass that puts it in place; 2D is drawn at the full size.
+  void BeginFrame(int width, int height, float sceneScale, bool toWindow);
   void DrawScene(const SceneFrame& frame);
+  // Blends between a picture's two nearest mipmap levels, or takes the
+  // nearer one only: a software rasteriser pays for every texel it reads.
+  void SetTrilinear(bool on);
   void Draw2D(const Batch2D& batch);
   // Marks the end of a frame's commands and waits until at most
   // `maxInFlight` frames are queued on the GPU and unfinished.
   void EndFrame(int maxInFlight);
   int framesInFlight() const;
-  // Copies the frame to the window's framebuffer (before a swap).
-  void BlitToWindow(int windowWidth, int windowHeight);
   // Waits until the GPU has drawn everything sent so far.
   void Finish();
-  // The last frame, RGBA rows top to bottom.
+  // The last frame, RGBA rows top to bottom; only an offscreen one.
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
   const std::string& description() const;
 

@@ -51,18 +51,37 @@ layout(location = 5) in vec4 aWeights;
 uniform mat4 uModel;
 uniform vec4 uColor;
 uniform mat4 uJoints[48];
+out vec4 vColor;
 #else
 layout(location = 3) in vec4 iM0;
 layout(location = 4) in vec4 iM1;
 layout(location = 5) in vec4 iM2;
 layout(location = 6) in vec4 iM3;
 layout(location = 7) in vec4 iColor;
+// One colour per instance: not interpolated across the triangle.
+flat out vec4 vColor;
 #endif
 uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
-out vec4 vColor;
+#ifndef UNLIT
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbSky;
+uniform vec3 uAmbGround;
+// The sky's and the sun's light, per vertex: the map's faces are flat, so
+// a pixel would find the same. The shadow and point lights stay per pixel.
+out vec3 vAmbient;
+out vec3 vSun;
+#endif
+#ifdef SHADOW
+uniform mat4 uShadowMat;
+uniform float uShadowOffset;
+// Affine in the position, so interpolated it is exact.
+out vec4 vShadow;
+#endif
+vec3 Linear(vec3 c) { return c * c; }
 void main() {
 #ifdef SKINNED
   mat4 skin = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
@@ -78,6 +97,14 @@ void main() {
 #endif
   vWorld = w.xyz;
   vUV = aUV;
+#ifndef UNLIT
+  vec3 n = normalize(vNormal);
+  vAmbient = Linear(mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5));
+  vSun = uSunColor * max(dot(n, -uSunDir), 0.0);
+#endif
+#ifdef SHADOW
+  vShadow = uShadowMat * vec4(w.xyz + n * uShadowOffset, 1.0);
+#endif
   gl_Position = uViewProj * w;
 }
 )";
@@ -88,7 +115,11 @@ const char* MeshFragmentShader() {
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
+#ifdef SKINNED
 in vec4 vColor;
+#else
+flat in vec4 vColor;
+#endif
 out vec4 fragColor;
 #ifdef TEXTURED
 uniform sampler2D uTex;
@@ -97,15 +128,12 @@ uniform vec2 uScroll;
 uniform float uTime;
 #endif
 #ifndef UNLIT
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uAmbSky;
-uniform vec3 uAmbGround;
+in vec3 vAmbient;
+in vec3 vSun;
 #endif
 #ifdef SHADOW
 uniform highp sampler2DShadow uShadowMap;
-uniform mat4 uShadowMat;
-uniform float uShadowOffset;
+in vec4 vShadow;
 #endif
 #if LIGHTS > 0
 uniform vec4 uLightPos[LIGHTS];
@@ -121,19 +149,16 @@ uniform vec3 uFogParams;
 // (a square and a root are cheap on a software rasteriser, a pow is not).
 vec3 Linear(vec3 c) { return c * c; }
 // A soft shoulder above 0.8 instead of a hard clip, so a sunlit pale wall
-// keeps its texture.
+// keeps its texture; rising at slope 1 and levelling off at 1.0.
 vec3 ToneMap(vec3 c) {
   vec3 over = max(c - 0.8, 0.0);
-  return min(c, 0.8) + 0.2 * (1.0 - exp(-over * 5.0));
+  return min(c, 0.8) + over / (1.0 + 5.0 * over);
 }
 void main() {
   vec4 albedo = vColor;
-#if defined(WORLD_UV) || !defined(UNLIT)
-  vec3 n = normalize(vNormal);
-#endif
 #ifdef TEXTURED
 #ifdef WORLD_UV
-  vec3 an = abs(n);
+  vec3 an = abs(vNormal);
   vec2 p = an.y >= max(an.x, an.z) ? vWorld.xz : (an.x >= an.z ? vWorld.zy : vWorld.xy);
   vec2 uv = p * uTiling;
 #else
@@ -144,14 +169,14 @@ void main() {
   vec3 c = albedo.rgb;
 #ifndef UNLIT
   c = Linear(c);
-  vec3 light = Linear(mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5));
-  float sun = max(dot(n, -uSunDir), 0.0);
+  vec3 sun = vSun;
 #ifdef SHADOW
-  vec4 s = uShadowMat * vec4(vWorld + n * uShadowOffset, 1.0);
-  if (sun > 0.0 && s.x > 0.0 && s.x < 1.0 && s.y > 0.0 && s.y < 1.0 && s.z < 1.0) sun *= texture(uShadowMap, s.xyz);
+  vec3 s = vShadow.xyz;
+  if (s.x > 0.0 && s.x < 1.0 && s.y > 0.0 && s.y < 1.0 && s.z < 1.0) sun *= texture(uShadowMap, s);
 #endif
-  light += uSunColor * sun;
+  vec3 light = vAmbient + sun;
 #if LIGHTS > 0
+  vec3 n = normalize(vNormal);
   for (int i = 0; i < LIGHTS; ++i) {
     vec3 d = uLightPos[i].xyz - vWorld;
     float dist = length(d);

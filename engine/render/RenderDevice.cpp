@@ -43,6 +43,8 @@ struct RenderDevice::Impl {
   bool fullscreen = false;
   bool rendered = false;
   Vec2 size{1280, 720};
+  int frameWidth = 0, frameHeight = 0;  // of the last frame drawn
+  float frameScale = 1;
   SteadyClock::time_point nextPresent = SteadyClock::now();
 
   ~Impl() {
@@ -83,6 +85,8 @@ struct RenderDevice::Impl {
       SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.major);
       SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.minor);
       SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+      // A window's frame is drawn straight into it, depth and all.
+      SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
       Uint32 flags = SDL_WINDOW_OPENGL;
       if (options.mode == RenderMode::Windowed) {
         if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
@@ -232,7 +236,11 @@ void RenderDevice::RenderFrame(Scene* scene, float alpha) {
   const int w = int(m.size.x), h = int(m.size.y);
   FrameStats s;
   m.builder->SetLimits(m.options.quality.maxLights, m.options.quality.shadows);
-  m.gl->BeginFrame(w, h, m.options.quality.renderScale);
+  m.gl->SetTrilinear(m.options.quality.trilinear);
+  m.frameWidth = w;
+  m.frameHeight = h;
+  m.frameScale = m.options.quality.renderScale;
+  m.gl->BeginFrame(w, h, m.frameScale, m.options.mode == RenderMode::Windowed);
   m.frame.Clear();
   m.batch.Clear();
   if (scene) m.builder->Build(*scene, alpha, m.frame);
@@ -265,7 +273,6 @@ void RenderDevice::Present() {
     m.gl->EndFrame(kMaxFramesInFlight);
     return;
   }
-  m.gl->BlitToWindow(int(m.size.x), int(m.size.y));
   SDL_GL_SwapWindow(m.window);
   m.gl->EndFrame(kMaxFramesInFlight);
   const int cap = m.options.frameCap;
@@ -279,7 +286,15 @@ void RenderDevice::Present() {
 
 bool RenderDevice::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
   Impl& m = *impl_;
-  return m.gl && m.rendered && m.gl->ReadPixels(rgba, width, height);
+  if (!m.gl || !m.rendered) return false;
+  if (m.options.mode == RenderMode::Windowed) {
+    // The window's picture is gone with the swap; the last frame's data is
+    // kept until the next, so it is drawn once more offscreen to be read.
+    m.gl->BeginFrame(m.frameWidth, m.frameHeight, m.frameScale, false);
+    m.gl->DrawScene(m.frame);
+    m.gl->Draw2D(m.batch);
+  }
+  return m.gl->ReadPixels(rgba, width, height);
 }
 
 bool RenderDevice::Screenshot(const std::filesystem::path& png, std::string* error) {
@@ -294,7 +309,7 @@ bool RenderDevice::Screenshot(const std::filesystem::path& png, std::string* err
   if (!m.rendered) return fail("no frame has been rendered yet");
   std::vector<uint8_t> rgba;
   int w = 0, h = 0;
-  if (!m.gl->ReadPixels(rgba, w, h)) return fail("reading the frame back failed");
+  if (!ReadPixels(rgba, w, h)) return fail("reading the frame back failed");
   std::error_code ec;
   if (png.has_parent_path()) std::filesystem::create_directories(png.parent_path(), ec);
   if (ec) return fail("cannot create " + png.parent_path().string() + ": " + ec.message());

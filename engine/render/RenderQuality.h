@@ -1,9 +1,9 @@
 #pragma once
 // How much a frame may cost: the graphics presets players pick. A software
 // rasteriser (and a cheap phone) pays per pixel, so the presets trade the 3D
-// scene's resolution, the sun's shadow and the number of point lights a
-// pixel sums. The UI is always drawn at the full resolution, so text stays
-// sharp whatever the scene's scale.
+// scene's resolution, the sun's shadow, the number of point lights an
+// object sums and the texture filtering. The UI is always drawn at the full
+// resolution, so text stays sharp whatever the scene's scale.
 #include <optional>
 #include <string_view>
 
@@ -14,7 +14,8 @@ enum class GraphicsPreset { Low = 0, Medium = 1, High = 2 };
 struct RenderQuality {
   float renderScale = 1;  // share of the frame's width and height the 3D scene is drawn at, then upscaled
   bool shadows = true;    // the sun's kept shadow map
-  int maxLights = 8;      // point and spot lights summed per pixel, the nearest first
+  int maxLights = 8;      // point and spot lights an object sums, of those that reach it
+  bool trilinear = true;  // textures blend two mipmap levels; off: the nearer level only
 
   static RenderQuality For(GraphicsPreset preset);
 };

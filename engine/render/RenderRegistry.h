@@ -4,6 +4,7 @@
 // OnDisable (scenes disable everything when unloaded), so the lists never
 // hold a destroyed component.
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -21,13 +22,19 @@ template <class T>
 class ComponentList {
  public:
   void Add(T* c) {
-    if (std::find(items_.begin(), items_.end(), c) == items_.end()) items_.push_back(c);
+    if (std::find(items_.begin(), items_.end(), c) != items_.end()) return;
+    items_.push_back(c);
+    ++version_;
   }
-  void Remove(T* c) { std::erase(items_, c); }
+  void Remove(T* c) { version_ += std::erase(items_, c); }
   const std::vector<T*>& items() const { return items_; }
+  // Changes whenever a component joins or leaves, so what is built from the
+  // list can be kept until then.
+  uint64_t version() const { return version_; }
 
  private:
   std::vector<T*> items_;
+  uint64_t version_ = 0;
 };
 
 struct RenderRegistry {

@@ -156,14 +156,29 @@ void SceneFrameBuilder::BuildShadow(const Scene& scene, bool enabled, uint32_t l
   Light* sun = FindSun(scene);
   const Vec3 sunDir = sun ? glm::normalize(sun->node().forward()) : kDefaultSunDirection;
   // The casters are static, so their identity and the sun say whether the
-  // kept map still holds; nothing here looks at transforms.
+  // kept map still holds; nothing here looks at transforms. The casters are
+  // walked only when a renderer joined or left since the last look (their
+  // flags are read then), or the sun, the layers or the scene changed.
+  const auto mixer = [](uint64_t& h, uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  const uint64_t sun3 = uint64_t(std::lround(sunDir.x * 1000)) * 73856093u ^
+                        uint64_t(std::lround(sunDir.y * 1000)) * 19349663u ^
+                        uint64_t(std::lround(sunDir.z * 1000)) * 83492791u;
+  uint64_t quick = 1469598103934665603ull ^ uint64_t(reinterpret_cast<uintptr_t>(&scene));
+  mixer(quick, RenderRegistry::Get().meshRenderers.version());
+  mixer(quick, sun3);
+  mixer(quick, layers);
+  const bool kept = shadowVersion_ != 0;
+  if (kept && quick == shadowQuickSignature_) {
+    sh.version = shadowVersion_;
+    sh.viewProjection = shadowViewProjection_;
+    return;
+  }
+  shadowQuickSignature_ = quick;
   uint64_t sig = 1469598103934665603ull ^ uint64_t(reinterpret_cast<uintptr_t>(&scene));
-  auto mix = [&sig](uint64_t v) { sig = (sig ^ v) * 1099511628211ull; };
   for (MeshRenderer* r : RenderRegistry::Get().meshRenderers.items())
-    if (CastsShadow(*r, scene, layers)) mix(uint64_t(reinterpret_cast<uintptr_t>(r)));
-  mix(uint64_t(std::lround(sunDir.x * 1000)) * 73856093u ^ uint64_t(std::lround(sunDir.y * 1000)) * 19349663u ^
-      uint64_t(std::lround(sunDir.z * 1000)) * 83492791u);
-  if (sig == shadowSignature_ && shadowVersion_ != 0) {
+    if (CastsShadow(*r, scene, layers)) mixer(sig, uint64_t(reinterpret_cast<uintptr_t>(r)));
+  mixer(sig, sun3);
+  if (kept && sig == shadowSignature_) {
     sh.version = shadowVersion_;
     sh.viewProjection = shadowViewProjection_;
     return;
@@ -252,12 +267,17 @@ void SceneFrameBuilder::BuildPass(const Scene& scene, const Camera& camera, floa
     // batch only where a light reaches some of its instances.
     const uint64_t key = (uint64_t(transparent) << 63) | (uint64_t(mat.id & 0x7FFFFFu) << 40) |
                          (uint64_t(mesh.id & 0xFFFFFFFFu) << 8) | lights;
+    const float depth = std::max(glm::length(centre - pass.position) - mesh.Radius() * scale, 0.0f);
     items_.push_back({key, &mesh, &mat,
-                      {model, Vec4(albedo.r * tint.r, albedo.g * tint.g, albedo.b * tint.b, albedo.a * tint.a)}});
+                      {model, Vec4(albedo.r * tint.r, albedo.g * tint.g, albedo.b * tint.b, albedo.a * tint.a)},
+                      transparent ? -depth : depth});
   }
-  std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) { return a.key < b.key; });
+  std::sort(items_.begin(), items_.end(),
+            [](const Item& a, const Item& b) { return a.key != b.key ? a.key < b.key : a.depth < b.depth; });
 
-  pass.firstBatch = uint32_t(out.batches.size());
+  // Batches in drawing order: each by its first instance, the nearest of
+  // an opaque batch and the farthest of a transparent one.
+  ordered_.clear();
   for (size_t i = 0; i < items_.size();) {
     size_t j = i;
     MeshBatch b{items_[i].mesh, items_[i].material, nullptr, uint32_t(out.instances.size()), 0,
@@ -265,11 +285,17 @@ void SceneFrameBuilder::BuildPass(const Scene& scene, const Camera& camera, floa
     if (!b.material->texture.empty()) b.texture = &pictures_.Get(b.material->texture);
     while (j < items_.size() && items_[j].key == items_[i].key) out.instances.push_back(items_[j++].instance);
     b.instanceCount = uint32_t(j - i);
-    out.batches.push_back(b);
+    const bool transparent = (items_[i].key >> 63) != 0;
+    ordered_.push_back({transparent, items_[i].depth, b});
     out.triangles += b.mesh->triangleCount() * b.instanceCount;
     ++out.drawCalls;
     i = j;
   }
+  std::stable_sort(ordered_.begin(), ordered_.end(), [](const Ordered& a, const Ordered& b) {
+    return a.transparent != b.transparent ? b.transparent : a.depth < b.depth;
+  });
+  pass.firstBatch = uint32_t(out.batches.size());
+  for (const Ordered& o : ordered_) out.batches.push_back(o.batch);
   pass.batchCount = uint32_t(out.batches.size()) - pass.firstBatch;
   AddSkinned(scene, pass, mask, out);
 

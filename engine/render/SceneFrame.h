@@ -2,8 +2,9 @@
 // The 3D part of a frame as plain data, built on the CPU from the scene's
 // render components: per camera a pass with its matrices, the visible mesh
 // renderers grouped into instanced batches (one per mesh, material and set
-// of lights reaching it, opaque first, sorted by material then mesh), the
-// lights and fog, and the
+// of lights reaching it; opaque ones first, nearest first, so the depth test
+// spares a software rasteriser the shading of what is hidden; transparent
+// ones farthest first), the lights and fog, and the
 // camera-facing particle and decal quads. The GL backend only uploads and
 // draws what is here, so the cost of a frame's bookkeeping can be measured
 // and tested without a GL context.
@@ -150,6 +151,9 @@ class SceneFrameBuilder {
     const MeshData* mesh;
     const Material* material;
     InstanceData instance;
+    // Distance from the camera to the bounding sphere (0 inside it); for
+    // transparent items its negative, so both sort in drawing order.
+    float depth = 0;
   };
   void BuildPass(const Scene& scene, const Camera& camera, float alpha, SceneFrame& out);
   void BuildShadow(const Scene& scene, bool enabled, uint32_t layers, SceneFrame& out);
@@ -171,13 +175,20 @@ class SceneFrameBuilder {
     Light* light;
   };
   std::vector<Item> items_;
+  struct Ordered {
+    bool transparent;
+    float depth;
+    MeshBatch batch;
+  };
+  std::vector<Ordered> ordered_;
   std::vector<LightCandidate> lightCandidates_;
   std::vector<Camera*> cameras_;
   int maxLights_ = kMaxLights;
   bool shadowsAllowed_ = true;
   bool cloudsLooked_ = false;
   const Picture* clouds_ = nullptr;
-  uint64_t shadowSignature_ = 0;
+  uint64_t shadowQuickSignature_ = 0;  // the registry's version, the scene, the sun and the layers
+  uint64_t shadowSignature_ = 0;       // the casters themselves
   uint64_t shadowVersion_ = 0;
   Mat4 shadowViewProjection_{1};
   // Skinned models whose joints are already in this pass's frame data.
