@@ -506,6 +506,82 @@ struct GLBackend::Impl {
     }
   }
 
+  static constexpr float kOverDepth = 0.05f;  // share of the depth range a pass drawn over another keeps
+
+  void ClearPass(const CameraPass& p) {
+    if (p.clear == CameraClear::SolidColor) {
+      glClearColor(p.background.r, p.background.g, p.background.b, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (p.clear == CameraClear::Skybox || p.clear == CameraClear::DepthOnly) {
+      glClear(GL_DEPTH_BUFFER_BIT);
+    }
+  }
+
+  // The pass's skinned models and opaque batches; returns the index of its
+  // first transparent batch.
+  uint32_t DrawOpaque(const SceneFrame& frame, const CameraPass& p) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // The view flips the scene's +Z-forward space into GL's, which mirrors
+    // winding: outward counter-clockwise faces arrive clockwise.
+    glFrontFace(GL_CW);
+    BeginPass(frame, p);
+    DrawSkinned(frame);
+    uint32_t i = 0;
+    for (; i < p.batchCount; ++i) {
+      const MeshBatch& b = frame.batches[p.firstBatch + i];
+      if (b.material->transparent || frame.instances[b.firstInstance].color.a < 1) break;
+      DrawBatch(b);
+    }
+    return i;
+  }
+
+  // The rest of the pass after its opaque part: the sky where nothing
+  // covers it, the transparent batches, then particles and decals.
+  void DrawRest(const SceneFrame& frame, const CameraPass& p, uint32_t firstTransparent) {
+    BeginPass(frame, p);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    if (p.clear == CameraClear::Skybox) DrawSky(p, frame.look);
+    if (firstTransparent < p.batchCount) {
+      glEnable(GL_CULL_FACE);
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+      for (uint32_t i = firstTransparent; i < p.batchCount; ++i) DrawBatch(frame.batches[p.firstBatch + i]);
+    }
+    glDisable(GL_CULL_FACE);
+    if (p.quadBatchCount > 0) DrawQuads(frame, p);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+  }
+
+  void DrawQuads(const SceneFrame& frame, const CameraPass& p) {
+    glUseProgram(quad.id);
+    glUniformMatrix4fv(quad.Loc("uViewProj"), 1, GL_FALSE, &p.viewProjection[0][0]);
+    glUniform1i(quad.Loc("uTex"), 0);
+    glBindVertexArray(quadVao);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glActiveTexture(GL_TEXTURE0);
+    for (uint32_t i = 0; i < p.quadBatchCount; ++i) {
+      const QuadBatch& q = frame.quadBatches[p.firstQuadBatch + i];
+      if (q.additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+      else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      if (q.decal) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1, -2);
+      }
+      glBindTexture(GL_TEXTURE_2D, Texture(*q.texture));
+      glDrawElements(GL_TRIANGLES, GLsizei(q.indexCount), GL_UNSIGNED_INT, (void*)(size_t(q.firstIndex) * sizeof(uint32_t)));
+      if (q.decal) glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+  }
+
   void DrawBatch(const MeshBatch& b) {
     GLProgram* p = nullptr;
     if (!UseMeshProgram(KeyFor(*b.material, b.texture != nullptr, false, b.lightMask), b.lightMask, p)) return;
@@ -598,8 +674,11 @@ void GLBackend::BeginFrame(int width, int height, float sceneScale, bool toWindo
   glBindFramebuffer(GL_FRAMEBUFFER, m.finalFbo);
   glViewport(0, 0, m.width, m.height);
   glDisable(GL_SCISSOR_TEST);
-  glClearColor(0, 0, 0, 1);
   glDepthMask(GL_TRUE);
+  // A scaled scene is stretched over every pixel of the frame; clearing
+  // it first would be one more full-screen pass for nothing.
+  if (m.ScaledScene()) return;
+  glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
@@ -631,66 +710,32 @@ void GLBackend::DrawScene(const SceneFrame& frame) {
   glBindVertexArray(0);
 
   glEnable(GL_SCISSOR_TEST);
-  for (const CameraPass& pass : frame.passes) {
+  for (size_t k = 0; k < frame.passes.size(); ++k) {
+    const CameraPass& pass = frame.passes[k];
     m.Viewport(pass.viewport, targetWidth, targetHeight);
-    if (pass.clear == CameraClear::SolidColor) {
-      glClearColor(pass.background.r, pass.background.g, pass.background.b, 1);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    } else if (pass.clear == CameraClear::Skybox) {
-      glClear(GL_DEPTH_BUFFER_BIT);
-    } else if (pass.clear == CameraClear::DepthOnly) {
-      glClear(GL_DEPTH_BUFFER_BIT);
+    m.ClearPass(pass);
+    // A pass drawn over this one after clearing only depth (the weapon's
+    // camera) has its opaque part drawn first, nearer in a depth range of
+    // its own: the depth test then spares every pixel of this pass that
+    // the weapon hides, which drawing in camera order would shade for
+    // nothing. Its see-through parts still come last, over this pass.
+    const CameraPass* over = nullptr;
+    if (k + 1 < frame.passes.size() && frame.passes[k + 1].clear == CameraClear::DepthOnly &&
+        frame.passes[k + 1].viewport == pass.viewport)
+      over = &frame.passes[k + 1];
+    uint32_t overTransparent = 0;
+    if (over) {
+      glDepthRange(0, Impl::kOverDepth);
+      overTransparent = m.DrawOpaque(frame, *over);
+      glDepthRange(Impl::kOverDepth, 1);
     }
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    // The view flips the scene's +Z-forward space into GL's, which mirrors
-    // winding: outward counter-clockwise faces arrive clockwise.
-    glFrontFace(GL_CW);
-    m.BeginPass(frame, pass);
-    m.DrawSkinned(frame);
-    uint32_t i = 0;
-    for (; i < pass.batchCount; ++i) {
-      const MeshBatch& b = frame.batches[pass.firstBatch + i];
-      if (b.material->transparent || frame.instances[b.firstInstance].color.a < 1) break;
-      m.DrawBatch(b);
+    m.DrawRest(frame, pass, m.DrawOpaque(frame, pass));
+    if (over) {
+      glDepthRange(0, Impl::kOverDepth);
+      m.DrawRest(frame, *over, overTransparent);
+      glDepthRange(0, 1);
+      ++k;
     }
-    if (pass.clear == CameraClear::Skybox) {
-      glDisable(GL_CULL_FACE);
-      m.DrawSky(pass, frame.look);
-      glEnable(GL_CULL_FACE);
-    }
-    if (i < pass.batchCount) {
-      glEnable(GL_BLEND);
-      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-      glDepthMask(GL_FALSE);
-    }
-    for (; i < pass.batchCount; ++i) m.DrawBatch(frame.batches[pass.firstBatch + i]);
-    glDisable(GL_CULL_FACE);
-    if (pass.quadBatchCount > 0) {
-      glUseProgram(m.quad.id);
-      glUniformMatrix4fv(m.quad.Loc("uViewProj"), 1, GL_FALSE, &pass.viewProjection[0][0]);
-      glUniform1i(m.quad.Loc("uTex"), 0);
-      glBindVertexArray(m.quadVao);
-      glEnable(GL_BLEND);
-      glDepthMask(GL_FALSE);
-      glActiveTexture(GL_TEXTURE0);
-      for (uint32_t i = 0; i < pass.quadBatchCount; ++i) {
-        const QuadBatch& q = frame.quadBatches[pass.firstQuadBatch + i];
-        if (q.additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-        else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        if (q.decal) {
-          glEnable(GL_POLYGON_OFFSET_FILL);
-          glPolygonOffset(-1, -2);
-        }
-        glBindTexture(GL_TEXTURE_2D, m.Texture(*q.texture));
-        glDrawElements(GL_TRIANGLES, GLsizei(q.indexCount), GL_UNSIGNED_INT, (void*)(size_t(q.firstIndex) * sizeof(uint32_t)));
-        if (q.decal) glDisable(GL_POLYGON_OFFSET_FILL);
-      }
-    }
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
   }
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_DEPTH_TEST);
