@@ -423,7 +423,7 @@ class MapFootprint:
 
     # Prefabs placed inside the map whose boxes stand on its floor (the
     # scenery lies beyond the walls and is left out).
-    INNER_PREFABS = ("prefabs/MapFeatures.json",)
+    INNER_PREFABS = ("prefabs/MapFeatures.json", "prefabs/Props.json")
 
     def __init__(self, prefab_path):
         with open(prefab_path) as f:

@@ -4,6 +4,9 @@ the world has a horizon instead of ending at a wall. A ring of trees just
 outside the walls and low hills further out, fading into the fog. Nothing
 here has a collider or a navmesh footprint: the player never reaches it, and
 the mission generator's free-spot search only looks at the map's boxes.
+The trees are low-poly meshes of their own (content/meshes/Scn_*.obj): a
+tapered trunk and a crown of a few faceted clumps or stacked cones, each
+fitting the unit shape the nodes scale, shared by every tree as instances.
 Deterministic (a fixed seed), standard library only:
 
     python3 tools/gen_scenery.py [content_dir]"""
@@ -12,6 +15,8 @@ import math
 import os
 import random
 import sys
+
+from meshkit import Mesh
 
 SEED = 20261224
 WALL = 100.5  # the walls' line (content/prefabs/MissionMap.json)
@@ -28,20 +33,45 @@ def renderer(mesh, material, color=None, shadows=False):
     return c
 
 
+CROWNS = ["Scn_Crown_Broad_1", "Scn_Crown_Pine_1", "Scn_Crown_Broad_2", "Scn_Crown_Broad_3", "Scn_Crown_Pine_2"]
+
+
+def tree_meshes(rng):
+    """The trunk (2 m tall, 1 m across, centred, like the unit cylinder) and
+    the crowns (each within a 1 m box centred on its node)."""
+    meshes = {}
+    trunk = Mesh()
+    trunk.cylinder((0, -1, 0), 0.5, 2.0, segments=7, caps=False, top_radius=0.3)
+    meshes["Scn_Trunk"] = trunk
+    for name in CROWNS:
+        m = Mesh()
+        if "Pine" in name:
+            for y, r, h in ((-0.5, 0.5, 0.45), (-0.2, 0.4, 0.4), (0.1, 0.28, 0.4)):
+                m.cylinder((0, y, 0), r * rng.uniform(0.9, 1.0), h, segments=7, top_radius=0)
+        else:
+            for _ in range(3):
+                r = rng.uniform(0.26, 0.34)
+                m.blob((rng.uniform(-0.12, 0.12), rng.uniform(-0.1, 0.1), rng.uniform(-0.12, 0.12)),
+                       (r, r * 0.9, r), rng, rings=3, segments=7, jitter=0.15)
+        meshes[name] = m
+    return meshes
+
+
 def tree(rng, name, x, z):
     height = rng.uniform(6.0, 11.0)
     crown = height * rng.uniform(0.32, 0.42)
     shade = rng.choice(["#FFFFFFFF", "#E4EEDCFF", "#D2DCC8FF", "#F0E8D0FF"])
+    kind = CROWNS[int(name.split()[-1]) % len(CROWNS)]
     return {
         "name": name,
         "position": [r2(x), 0, r2(z)],
         "rotation": [0, r2(rng.uniform(0, 360)), 0],
         "children": [
             {"name": "Trunk", "position": [0, r2(height * 0.3), 0], "scale": [0.5, r2(height * 0.3), 0.5],
-             "components": [renderer("Cylinder", "Materials/Bark")]},
+             "components": [renderer("Scn_Trunk", "Materials/Tree_Bark")]},
             {"name": "Crown", "position": [0, r2(height * 0.68), 0],
              "scale": [r2(crown * 2), r2(height * 0.62), r2(crown * 2)],
-             "components": [renderer("Sphere", "Materials/Foliage", shade)]},
+             "components": [renderer(kind, "Materials/Leaves", shade)]},
         ],
     }
 
@@ -87,6 +117,8 @@ def hills(rng):
 
 def main():
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "content")
+    for name, m in sorted(tree_meshes(random.Random(SEED + 1)).items()):
+        m.write(os.path.join(content, "meshes", name + ".obj"), "%s of the treeline (tools/gen_scenery.py)" % name)
     rng = random.Random(SEED)
     doc = {"nodes": [{"name": "Scenery", "children": [treeline(rng), hills(rng)]}]}
     path = os.path.join(content, "prefabs", "Scenery.json")

@@ -101,6 +101,33 @@ class Mesh:
             normal = _norm(_cross(_sub(pts[1], pts[0]), _sub(pts[2], pts[0])))
             self.faces[i] = (list(zip(pts, uvs)), normal)
 
+    def pillow(self, length, height, depth):
+        """A stuffed sack lying along x, centred: an eight-sided section
+        (flattened top and bottom, bulging sides) with its ends drawn in."""
+        start = len(self.faces)
+        hl, hh, hd = length / 2, height / 2, depth / 2
+        section = [(-hh, -hd * 0.7), (-hh, hd * 0.7), (-hh * 0.3, hd), (hh * 0.5, hd * 0.85), (hh, hd * 0.45),
+                   (hh, -hd * 0.45), (hh * 0.5, -hd * 0.85), (-hh * 0.3, -hd)]
+        end = 0.78  # the ends are tied in, so they are smaller
+        n = len(section)
+        for i in range(n):
+            (y0, z0), (y1, z1) = section[i], section[(i + 1) % n]
+            self.quad((-hl, y0, z0), (-hl, y1, z1), (hl, y1, z1), (hl, y0, z0))
+        self.poly([(hl + 0.04, y * end, z * end) for y, z in section])
+        self.poly([(-hl - 0.04, y * end, z * end) for y, z in reversed(section)])
+        # The end caps meet the body at its own rim, slightly inside it.
+        for i in range(n):
+            (y0, z0), (y1, z1) = section[i], section[(i + 1) % n]
+            self.quad((hl, y0, z0), (hl, y1, z1), (hl + 0.04, y1 * end, z1 * end), (hl + 0.04, y0 * end, z0 * end))
+            self.quad((-hl, y1, z1), (-hl, y0, z0), (-hl - 0.04, y0 * end, z0 * end), (-hl - 0.04, y1 * end, z1 * end))
+        self.flip(start)
+
+    def flip(self, start):
+        """Turns the faces added since `start` inside out."""
+        for i in range(start, len(self.faces)):
+            corners, n = self.faces[i]
+            self.faces[i] = (corners[::-1], (-n[0], -n[1], -n[2]))
+
     def prism_roof(self, x0, x1, z0, z1, y0, ridge, along_x=True, thickness=0.0):
         """A gabled roof over x0..x1, z0..z1 from eaves height y0 to `ridge`,
         its ridge running along x (or z); the two gable ends closed."""
