@@ -31,23 +31,20 @@ SEED = 1409
 # Materials of content/materials.json, by the short names used below.
 MATERIALS = {
     "Trim": "Materials/Trim",
-    "Brick": "Materials/Brick",
-    "Plaster": "Materials/Plaster",
-    "Glass": "Materials/Window",
-    "Door": "Materials/Door",
-    "Shutter": "Materials/Shutter",
+    # The brick plinth and corner stones: the wall's brick under a name that
+    # sorts after the walls' plaster, so from inside, where the walls hide
+    # them, their pixels fail the depth test instead of being shaded first.
+    "Brick": "Materials/Plinth_Brick",
+    "Facade": "Materials/Facade",
     "Tiles": "Materials/Roof_Tiles",
     "Wood": "Materials/Wood",
     "Furniture": "Materials/Furniture",
-    "Fabric": "Materials/Fabric",
-    "Crate": "Materials/Crate_Boards",
     "Steel": "Materials/Metal_Dark",
     "Cladding": "Materials/Cladding",
-    "Lamp": "Materials/Lamp",
     "Concrete": "Materials/Concrete",
     "Container": "Materials/Container",
-    "Mud": "Materials/Mud",
-    "Sand": "Materials/Shore_Sand",
+    "Mud": "Materials/Bank_Mud",
+    "Sand": "Materials/Bank_Sand",
     "Rock": "Materials/Rock",
 }
 
@@ -55,6 +52,32 @@ MATERIALS = {
 # edge on the viewer's left (the scene is left-handed: +x is on the left of
 # a viewer facing a +z face).
 PICTURE_UV = ((1, 1), (0, 1), (0, 0), (1, 0))
+
+# Quarters of the facade atlas (tools/gen_textures.py), as (u0, v0, u1, v1),
+# pulled in by two texels so filtering never reads the neighbour. Windows,
+# doors, shutters, crates and cloth all take their picture from it, so each
+# building draws them in one go. Every draw costs a software rasteriser as
+# much as a good part of a wall's pixels, so the buildings keep to a few
+# materials: pieces are folded into the materials they already have.
+INSET = 2 / 256
+WINDOW = (INSET, INSET, 0.5 - INSET, 0.5 - INSET)
+DOOR = (0.5 + INSET, INSET, 1 - INSET, 0.5 - INSET)
+SHUTTER = (0.5 + INSET, 0.05, 0.82, 0.45)  # the door's panels, left of its handle
+CRATE = (INSET, 0.5 + INSET, 0.5 - INSET, 1 - INSET)
+FABRIC = (0.5 + INSET, 0.5 + INSET, 1 - INSET, 1 - INSET)
+
+
+def in_region(uv, region):
+    u0, v0, u1, v1 = region
+    return tuple((u0 + u * (u1 - u0), v0 + v * (v1 - v0)) for u, v in uv)
+
+
+def region_faces(m, start, region):
+    """Maps the faces added since `start` into one quarter of the atlas."""
+    for i in range(start, len(m.faces)):
+        corners, n = m.faces[i]
+        uvs = in_region([uv for _, uv in corners], region)
+        m.faces[i] = ([(p, uv) for (p, _), uv in zip(corners, uvs)], n)
 
 
 def r3(x):
@@ -77,17 +100,18 @@ class Face:
         else:
             m.box((p0, y0, a0), (p1, y1, a1))
 
-    def picture(self, m, a0, a1, y0, y1, d):
-        """A quad facing out, a picture across it."""
+    def picture(self, m, a0, a1, y0, y1, d, region):
+        """A quad facing out, a quarter of the facade atlas across it."""
         p = self.at + self.out * d
+        uv = in_region(PICTURE_UV, region)
         if self.axis == "z" and self.out > 0:
-            m.quad((a0, y0, p), (a1, y0, p), (a1, y1, p), (a0, y1, p), PICTURE_UV)
+            m.quad((a0, y0, p), (a1, y0, p), (a1, y1, p), (a0, y1, p), uv)
         elif self.axis == "z":
-            m.quad((a1, y0, p), (a0, y0, p), (a0, y1, p), (a1, y1, p), PICTURE_UV)
+            m.quad((a1, y0, p), (a0, y0, p), (a0, y1, p), (a1, y1, p), uv)
         elif self.out > 0:
-            m.quad((p, y0, a1), (p, y0, a0), (p, y1, a0), (p, y1, a1), PICTURE_UV)
+            m.quad((p, y0, a1), (p, y0, a0), (p, y1, a0), (p, y1, a1), uv)
         else:
-            m.quad((p, y0, a0), (p, y0, a1), (p, y1, a1), (p, y1, a0), PICTURE_UV)
+            m.quad((p, y0, a0), (p, y0, a1), (p, y1, a1), (p, y1, a0), uv)
 
 
 class Building:
@@ -113,7 +137,7 @@ def window(b, face, a, sill, w=1.0, h=1.15, shutters=True, inside=None, frame="T
             continue
         if outer and proud:
             f = Face(f.axis, f.at + f.out * proud, f.out)
-        f.picture(b["Glass"], a0, a1, y0, y1, 0.012)
+        f.picture(b["Facade"], a0, a1, y0, y1, 0.012, WINDOW)
         t = 0.08
         m = b[frame]
         f.box(m, a0 - t, a1 + t, y1, y1 + t, 0, 0.05)
@@ -123,7 +147,8 @@ def window(b, face, a, sill, w=1.0, h=1.15, shutters=True, inside=None, frame="T
             f.box(m, a0 - 0.14, a1 + 0.14, y0 - 0.07, y0, 0, 0.14)
             if shutters:
                 for s0, s1 in ((a0 - t - w / 2, a0 - t - 0.02), (a1 + t + 0.02, a1 + t + w / 2)):
-                    f.box(b["Shutter"], s0, s1, y0, y1 + 0.02, 0.01, 0.05)
+                    f.box(b[frame], s0, s1, y0, y1 + 0.02, 0.01, 0.045)
+                    f.picture(b["Facade"], s0, s1, y0, y1 + 0.02, 0.05, SHUTTER)
         else:
             f.box(m, a0 - t, a1 + t, y0 - t, y0, 0, 0.05)
 
@@ -192,8 +217,8 @@ def house():
     # inside of the wall, an awning of tiles on two brackets over it.
     door_frame(b, south, -0.8, 0.8, 2.3)
     door_frame(b, south_in, -0.8, 0.8, 2.3)
-    south_in.picture(b["Door"], -2.4, -0.85, 0.02, 2.25, 0.06)
-    south_in.box(b["Door"], -2.4, -0.85, 0.02, 2.25, 0.01, 0.055)
+    south_in.picture(b["Facade"], -2.4, -0.85, 0.02, 2.25, 0.06, DOOR)
+    south_in.box(b["Furniture"], -2.4, -0.85, 0.02, 2.25, 0.01, 0.055)
     aw = b["Tiles"]
     aw.poly([(-1.2, 2.55, -4.95), (1.2, 2.55, -4.95), (1.2, 2.9, -4.0), (-1.2, 2.9, -4.0)],
             [(0, 0), (1, 0), (1, 1), (0, 1)])
@@ -201,16 +226,18 @@ def house():
             [(0, 0), (1, 0), (1, 1), (0, 1)])
     for x in (-1.05, 1.05):
         b["Trim"].box((x - 0.05, 2.2, -4.55), (x + 0.05, 2.56, -4.0))
-    # Inside: a ceiling under the roof slab, a bed by the west wall, a table
-    # and chairs in the north-east corner, a dresser on the east wall, a rug
-    # and a lamp.
-    b["Plaster"].quad((X0 + T, 2.985, Z0 + T), (X1 - T, 2.985, Z0 + T), (X1 - T, 2.985, Z1 - T), (X0 + T, 2.985, Z1 - T))
-    fur, fab = b["Furniture"], b["Fabric"]
+    # Inside: a bed by the west wall, a table and chairs in the north-east
+    # corner, a dresser on the east wall, a rug and a lamp. (No ceiling of its
+    # own: a second layer under the roof slab would shade the whole ceiling
+    # twice.)
+    fur, fac = b["Furniture"], b["Facade"]
     wx = X0 + T
     fur.box((wx, 0.02, -0.2), (wx + 0.95, 0.42, 1.85))
     fur.box((wx, 0.02, 1.85), (wx + 0.95, 0.95, 1.95))
-    fab.box((wx + 0.03, 0.42, -0.15), (wx + 0.92, 0.56, 1.5))
-    fab.box((wx + 0.15, 0.42, 1.5), (wx + 0.8, 0.62, 1.82))
+    start = len(fac.faces)
+    fac.box((wx + 0.03, 0.42, -0.15), (wx + 0.92, 0.56, 1.5), skip="-y")
+    region_faces(fac, start, FABRIC)
+    b["Trim"].box((wx + 0.15, 0.42, 1.5), (wx + 0.8, 0.62, 1.82), skip="-y")
     tx, tz = 2.35, 2.35
     fur.box((tx - 0.7, 0.72, tz - 0.55), (tx + 0.7, 0.78, tz + 0.55))
     for lx in (tx - 0.62, tx + 0.56):
@@ -230,9 +257,10 @@ def house():
     for y in (0.35, 0.68):
         east_in.box(fur, -2.55, -0.85, y, y + 0.02, 0.5, 0.51)
     fur.box((ex - 0.35, 1.0, -2.4), (ex - 0.1, 1.35, -2.1))
-    fab.quad((-1.2, 0.025, 1.4), (1.0, 0.025, 1.4), (1.0, 0.025, -1.6), (-1.2, 0.025, -1.6))
-    b["Steel"].box((-0.015, 2.55, -0.015), (0.015, 2.985, 0.015))
-    b["Lamp"].cylinder((0, 2.4, 0), 0.22, 0.16, segments=8, top_radius=0.08)
+    fac.quad((-1.2, 0.025, 1.4), (1.0, 0.025, 1.4), (1.0, 0.025, -1.6), (-1.2, 0.025, -1.6),
+             in_region(((0, 0), (1, 0), (1, 1), (0, 1)), FABRIC))
+    b["Trim"].box((-0.015, 2.55, -0.015), (0.015, 2.985, 0.015))
+    b["Trim"].cylinder((0, 2.4, 0), 0.22, 0.16, segments=8, top_radius=0.08)
     return b
 
 
@@ -271,7 +299,7 @@ def warehouse():
     # The sliding door, run aside on its rail to the east of the opening.
     door_frame(b, south, -1.2, 1.2, 3.0, material="Steel", t=0.14, d=0.1)
     south.box(b["Steel"], -1.5, 4.2, 3.2, 3.32, 0.1, 0.2)
-    south.box(b["Container"], 1.35, 3.95, 0.05, 3.18, 0.11, 0.2)
+    south.box(clad, 1.35, 3.95, 0.05, 3.18, 0.11, 0.2)
     for a in (1.5, 3.8):
         south.box(b["Steel"], a - 0.04, a + 0.04, 0.05, 3.18, 0.2, 0.24)
     # Roof trusses under the slab, out of reach of anyone on the mezzanine.
@@ -300,12 +328,13 @@ def warehouse():
             w = rng.choice([0.7, 0.8, 0.9])
             if rng.random() < 0.8:
                 h = rng.uniform(0.5, 0.8)
-                b["Crate"].box((x, level, rack_z0 + 0.06), (x + w, level + h, rack_z1 - 0.06))
+                start = len(b["Facade"].faces)
+                b["Facade"].box((x, level, rack_z0 + 0.06), (x + w, level + h, rack_z1 - 0.06), skip="-y +z")
+                region_faces(b["Facade"], start, CRATE)
             x += w + 0.12
     for x in (-3.0, 0.0, 3.0):
         st.box((x - 0.012, 4.6, -2.6), (x + 0.012, 5.72, -2.57))
         st.cylinder((x, 4.35, -2.585), 0.38, 0.25, segments=8, top_radius=0.1)
-        b["Lamp"].cylinder((x, 4.3, -2.585), 0.3, 0.05, segments=8)
     return b
 
 
@@ -323,12 +352,12 @@ def shed():
     gable = b["Wood"]
     gable.poly([(X1, H, Z1), (X1, H, Z0), (X1, H + 1.1, 0)])
     gable.poly([(X0, H, Z0), (X0, H, Z1), (X0, H + 1.1, 0)])
-    corners(b, "Furniture", X0, X1, Z0, Z1, H, size=0.2, proud=0.05)
-    south.picture(b["Door"], -1.3, -0.2, 0.0, 2.1, 0.03)
-    door_frame(b, south, -1.3, -0.2, 2.1, material="Furniture", t=0.09, d=0.07)
-    window(b, south, 1.2, 1.1, w=0.8, h=0.7)
-    window(b, east, 0.0, 1.1, w=0.8, h=0.7)
-    window(b, west, 0.0, 1.1, w=0.8, h=0.7)
+    corners(b, "Wood", X0, X1, Z0, Z1, H, size=0.2, proud=0.05)
+    south.picture(b["Facade"], -1.3, -0.2, 0.0, 2.1, 0.03, DOOR)
+    door_frame(b, south, -1.3, -0.2, 2.1, material="Wood", t=0.09, d=0.07)
+    window(b, south, 1.2, 1.1, w=0.8, h=0.7, frame="Wood")
+    window(b, east, 0.0, 1.1, w=0.8, h=0.7, frame="Wood")
+    window(b, west, 0.0, 1.1, w=0.8, h=0.7, frame="Wood")
     return b
 
 
@@ -365,10 +394,10 @@ def container():
 
 
 def perimeter():
-    parts = []
+    """One mesh for all four sides: some of it is in every view anyway."""
     inner = 100.0
-    for name, axis, sign in (("North", "z", 1), ("South", "z", -1), ("East", "x", 1), ("West", "x", -1)):
-        b = Building("Perimeter " + name, (0, 0))
+    b = Building("Perimeter", (0, 0))
+    for axis, sign in (("z", 1), ("z", -1), ("x", 1), ("x", -1)):
         f = Face(axis, sign * inner, -sign)
         m = b["Concrete"]
         a = -96.0
@@ -377,8 +406,7 @@ def perimeter():
             a += 12.0
         f.box(m, -100.5, 100.5, 3.95, 4.15, -1.12, 0.12)
         f.box(m, -100.0, 100.0, 0, 0.3, 0, 0.06)
-        parts.append(b)
-    return parts
+    return b
 
 
 # --- the pond's shore --------------------------------------------------------
@@ -473,7 +501,7 @@ def write(buildings, content):
             c = {"type": "MeshRenderer", "mesh": mesh_name, "material": MATERIALS[key]}
             # Thin trims and the ground rings would only speckle the kept
             # shadow map; the buildings' boxes already cast the shadows.
-            if key in ("Glass", "Mud", "Sand", "Fabric", "Lamp", "Door"):
+            if key in ("Facade", "Mud", "Sand"):
                 c["castShadows"] = False
             children.append({"name": key, "components": [c]})
         nodes.append({"name": b.name, "position": [r3(b.centre[0]), 0, r3(b.centre[1])], "children": children})
@@ -488,7 +516,7 @@ def write(buildings, content):
 
 def main():
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
-    buildings = [house(), warehouse(), shed(), container()] + perimeter() + [shore()]
+    buildings = [house(), warehouse(), shed(), container(), perimeter(), shore()]
     tris = write(buildings, content)
     print("wrote %d building meshes, %d triangles" % (sum(len([m for m in b.parts.values() if not m.empty()]) for b in buildings), tris))
 

@@ -7,7 +7,7 @@ Two kinds:
   containers, boulders and trees. Each stands on plain box colliders of its
   own (no transform on any group above them), so the navigation mesh and the
   mission generator's free-spot search see them like the map's own boxes.
-- Decoration drawn only: shrubs, small stones and tufts. They are kept out of
+- Decoration drawn only: shrubs and small stones. They are kept out of
   the soldiers' routes and off the player's start points, so nobody is seen
   walking through one.
 
@@ -15,7 +15,9 @@ Every spot is checked against the mission's routes, waypoints and start
 points (content/scenes/mission.json) and the map's boxes: a solid prop too
 close to any of them stops the generator with its name, so a change of the
 missions cannot quietly put a boulder on a patrol. Meshes are shared between
-copies (drawn as instances), a few variants each. Deterministic (fixed seeds),
+copies (drawn as instances), two variants at most, since every kind of mesh
+in view is a draw of its own; the trees are the treeline's (gen_scenery.py).
+Deterministic (fixed seeds),
 standard library only:
 
     python3 tools/gen_props.py [content_dir]"""
@@ -128,24 +130,6 @@ def rock_mesh(rng, size):
     return m
 
 
-def tuft_mesh(rng):
-    """Crossed blades of tall grass: thin double-sided wedges."""
-    m = Mesh()
-    for i in range(7):
-        a = math.pi * i / 7 + rng.uniform(-0.2, 0.2)
-        h = rng.uniform(0.35, 0.6)
-        lean = rng.uniform(-0.12, 0.12)
-        c, s = math.cos(a), math.sin(a)
-        w = 0.05
-        base = (rng.uniform(-0.12, 0.12), rng.uniform(-0.12, 0.12))
-        p0 = (base[0] - c * w, 0, base[1] - s * w)
-        p1 = (base[0] + c * w, 0, base[1] + s * w)
-        tip = (base[0] + lean * s, h, base[1] - lean * c)
-        m.poly([p0, p1, tip])
-        m.poly([p1, p0, tip])
-    return m
-
-
 def sandbag_ring_mesh(radius=1.9, layers=3, arc_deg=200):
     """A horseshoe of sandbags open toward -z, three layers, staggered."""
     m = Mesh()
@@ -163,26 +147,6 @@ def sandbag_ring_mesh(radius=1.9, layers=3, arc_deg=200):
             yaw = -math.degrees(a) + 90
             m.transform(start, yaw, (x, layer * (bag_h - 0.02) + bag_h / 2, z))
     return m, radius, layers * (bag_h - 0.02) + 0.02
-
-
-def trunk_mesh():
-    m = Mesh()
-    m.cylinder((0, 0, 0), 0.22, 3.2, segments=7, caps=False, top_radius=0.14)
-    return m
-
-
-def crown_mesh(rng, kind):
-    m = Mesh()
-    if kind == "pine":
-        # Three stacked cones, each narrower.
-        for i, (y, r, h) in enumerate(((1.6, 1.9, 2.4), (2.9, 1.5, 2.2), (4.1, 1.0, 1.9))):
-            m.cylinder((0, y, 0), r * rng.uniform(0.9, 1.1), h, segments=7, caps=True, top_radius=0)
-    else:
-        for _ in range(3):
-            r = rng.uniform(1.3, 1.8)
-            m.blob((rng.uniform(-0.6, 0.6), 3.6 + rng.uniform(-0.3, 0.5), rng.uniform(-0.6, 0.6)), (r, r * 0.85, r),
-                   rng, rings=3, segments=7, jitter=0.15)
-    return m
 
 
 def drum_mesh():
@@ -263,13 +227,18 @@ def boulder(clear, name, x, z, size, variant):
 
 
 def tree(clear, name, x, z, kind, rng):
+    """A tree of the treeline's meshes (unit trunk and crown scaled the same
+    way), its trunk solid."""
     clear.check_solid(name, x, z, 1.0)
-    scale = rng.uniform(0.9, 1.2)
-    return [{"name": name, "position": vec(x, 0, z), "rotation": vec(0, rng.uniform(0, 360), 0),
-             "scale": vec(scale, scale, scale), "children": [
-                 {"name": "Trunk", "components": [renderer("Prop_Trunk", "Materials/Tree_Bark")]},
-                 {"name": "Crown", "components": [renderer("Prop_Crown_" + kind.capitalize(), "Materials/Leaves")]}]},
-            solid_box(name + " Trunk Block", (x, 1.6 * scale, z), (0.45 * scale, 3.2 * scale, 0.45 * scale), "Wood")]
+    height = rng.uniform(7.0, 9.5)
+    crown = height * rng.uniform(0.34, 0.4)
+    return [{"name": name, "position": vec(x, 0, z), "rotation": vec(0, rng.uniform(0, 360), 0), "children": [
+                {"name": "Trunk", "position": vec(0, height * 0.3, 0), "scale": vec(0.5, height * 0.3, 0.5),
+                 "components": [renderer("Scn_Trunk", "Materials/Tree_Bark")]},
+                {"name": "Crown", "position": vec(0, height * 0.68, 0),
+                 "scale": vec(crown * 2, height * 0.62, crown * 2),
+                 "components": [renderer("Scn_Crown_" + kind.capitalize(), "Materials/Leaves")]}]},
+            solid_box(name + " Trunk Block", (x, height * 0.3, z), (0.35, height * 0.6, 0.35), "Wood")]
 
 
 def scatter(clear, rng, count, radius, near_wall, variants, material, name, scale_range, shadows=True):
@@ -299,17 +268,12 @@ def build(content, root):
     clear = Clearance(root)
     rng = random.Random(SEED)
     meshes = {}
-    for i in range(3):
-        meshes["Prop_Shrub_%d" % (i + 1)] = shrub_mesh(rng)
-    for i in range(3):
-        meshes["Prop_Rock_%d" % (i + 1)] = rock_mesh(rng, 1.0)
     for i in range(2):
-        meshes["Prop_Tuft_%d" % (i + 1)] = tuft_mesh(rng)
+        meshes["Prop_Shrub_%d" % (i + 1)] = shrub_mesh(rng)
+    for i in range(2):
+        meshes["Prop_Rock_%d" % (i + 1)] = rock_mesh(rng, 1.0)
     ring, radius, height = sandbag_ring_mesh()
     meshes["Prop_Sandbags"] = ring
-    meshes["Prop_Trunk"] = trunk_mesh()
-    meshes["Prop_Crown_Pine"] = crown_mesh(rng, "pine")
-    meshes["Prop_Crown_Broad"] = crown_mesh(rng, "broad")
     meshes["Prop_Drum"] = drum_mesh()
 
     solids = []
@@ -326,7 +290,7 @@ def build(content, root):
     solids.append({"name": "Container Yard", "children": yard})
     rocks = []
     for i, (name, x, z, size) in enumerate(BOULDERS):
-        rocks += boulder(clear, name, x, z, size, "Prop_Rock_%d" % (i % 3 + 1))
+        rocks += boulder(clear, name, x, z, size, "Prop_Rock_%d" % (i % 2 + 1))
     solids.append({"name": "Boulders", "children": rocks})
     trees = []
     for name, x, z, kind in TREES:
@@ -334,12 +298,10 @@ def build(content, root):
     solids.append({"name": "Trees", "children": trees})
 
     decor = [
-        {"name": "Shrubs", "children": scatter(clear, rng, 46, 0.9, 0.7, ["Prop_Shrub_1", "Prop_Shrub_2", "Prop_Shrub_3"],
+        {"name": "Shrubs", "children": scatter(clear, rng, 46, 0.9, 0.7, ["Prop_Shrub_1", "Prop_Shrub_2"],
                                                "Materials/Leaves", "Shrub", (0.7, 1.4))},
-        {"name": "Stones", "children": scatter(clear, rng, 30, 0.4, 0.5, ["Prop_Rock_1", "Prop_Rock_2", "Prop_Rock_3"],
+        {"name": "Stones", "children": scatter(clear, rng, 30, 0.4, 0.5, ["Prop_Rock_1", "Prop_Rock_2"],
                                                "Materials/Rock", "Stone", (0.2, 0.45))},
-        {"name": "Tufts", "children": scatter(clear, rng, 60, 0.3, 0.4, ["Prop_Tuft_1", "Prop_Tuft_2"],
-                                              "Materials/Tuft", "Tuft", (0.8, 1.3), shadows=False)},
     ]
     tris = 0
     for name, m in sorted(meshes.items()):

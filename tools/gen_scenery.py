@@ -33,7 +33,9 @@ def renderer(mesh, material, color=None, shadows=False):
     return c
 
 
-CROWNS = ["Scn_Crown_Broad_1", "Scn_Crown_Pine_1", "Scn_Crown_Broad_2", "Scn_Crown_Broad_3", "Scn_Crown_Pine_2"]
+# Two crowns only: each kind of mesh is a draw of its own, and turned and
+# scaled copies of one shape already read as different trees.
+CROWNS = ["Scn_Crown_Broad", "Scn_Crown_Pine"]
 
 
 def tree_meshes(rng):

@@ -423,6 +423,23 @@ def cladding(name):
     return f
 
 
+# The facade atlas: the pieces mapped once across a face, four to a picture
+# so a building's windows, doors, crates and cloth are one material and one
+# draw. Quarters, left to right and top to bottom: window, door, crate side,
+# fabric (tools/gen_buildings.py holds the same layout).
+ATLAS = [["window", "door"], ["crate", "fabric"]]
+
+
+def paint_atlas():
+    makers = {"window": window, "door": door, "crate": crate, "fabric": fabric}
+    quarters = [[paint(makers[name](name.capitalize()))[0] for name in row] for row in ATLAS]
+    rows = []
+    for row in quarters:
+        for y in range(SIZE):
+            rows.append(row[0][y] + row[1][y])
+    return rows
+
+
 TEXTURES = {
     "Blob": blob,
     "Clouds": clouds,
@@ -437,11 +454,8 @@ TEXTURES = {
     "Rust": rust,
     "Water": water,
     "Asphalt": asphalt,
-    "Window": window,
-    "Door": door,
     "CrateBoards": crate,
     "RoofTiles": roof_tiles,
-    "Fabric": fabric,
     "Rock": rock,
     "Burlap": burlap,
     "Bark": bark,
@@ -455,6 +469,11 @@ def main():
     for name, make in TEXTURES.items():
         rows, channels = paint(make(name))
         write_png(os.path.join(content, "pictures", "Textures", name + ".png"), SIZE, rows, channels)
+    raw = bytearray()
+    for row in paint_atlas():
+        raw.append(0)
+        raw += row
+    write_png_raw(os.path.join(content, "pictures", "Textures", "Facade.png"), 2 * SIZE, 2 * SIZE, raw, 3)
 
 
 if __name__ == "__main__":
