@@ -10,7 +10,8 @@ Every texture wraps at its edges: noise is drawn on a lattice that repeats
 with the picture, and patterns (bricks, planks, ribs) divide its size. The
 colours are the surface's own, so materials use them with a white tint; the
 style is flat and low-contrast, as a small low-poly game wants, with enough
-variation that a large field does not read as one flat colour."""
+variation that a large field does not read as one flat colour. The surfaces
+also get a normal map (<Name>_Normal.png) for presets that light per pixel."""
 import math
 import os
 import random
@@ -440,6 +441,32 @@ def paint_atlas():
     return rows
 
 
+# Normal maps for the tileable surfaces, for presets that light per pixel:
+# the surface's height is taken as its painted brightness (mortar, grain,
+# ribs and pebbles are darker where they are lower), differentiated across
+# the wrapping edges so the map tiles with its picture. Stored as usual:
+# x and y of the normal in red and green from 0 to 1, z in blue.
+NORMAL_MAPS = ("Grass", "Dirt", "Sand", "Concrete", "Plaster", "Brick", "Wood", "Metal", "Rust", "Asphalt",
+               "Rock", "Burlap", "Cladding", "RoofTiles", "Bark")
+NORMAL_STRENGTH = 2.5
+
+
+def normal_rows(rows):
+    n = len(rows)
+    height = [[(0.299 * r[3 * x] + 0.587 * r[3 * x + 1] + 0.114 * r[3 * x + 2]) / 255 for x in range(n)] for r in rows]
+    out = []
+    for y in range(n):
+        row = bytearray()
+        for x in range(n):
+            dx = (height[y][(x + 1) % n] - height[y][(x - 1) % n]) * NORMAL_STRENGTH
+            dy = (height[(y + 1) % n][x] - height[(y - 1) % n][x]) * NORMAL_STRENGTH
+            length = math.sqrt(dx * dx + dy * dy + 1)
+            nx, ny, nz = -dx / length, -dy / length, 1 / length
+            row += bytes(int(round((c * 0.5 + 0.5) * 255)) for c in (nx, ny, nz))
+        out.append(row)
+    return out
+
+
 TEXTURES = {
     "Blob": blob,
     "Clouds": clouds,
@@ -469,6 +496,8 @@ def main():
     for name, make in TEXTURES.items():
         rows, channels = paint(make(name))
         write_png(os.path.join(content, "pictures", "Textures", name + ".png"), SIZE, rows, channels)
+        if name in NORMAL_MAPS:
+            write_png(os.path.join(content, "pictures", "Textures", name + "_Normal.png"), SIZE, normal_rows(rows))
     raw = bytearray()
     for row in paint_atlas():
         raw.append(0)
