@@ -296,7 +296,8 @@ void WeaponBehavior::CheckContent() {
   };
   if (!modelMesh.empty() && !node().GetComponentInChildren<engine::MeshRenderer>(true))
     report("modelMesh", "names a model the object does not carry");
-  if (isGun() && !muzzleFlash) report("muzzleFlash", "is not set");
+  // A thrown weapon has no muzzle to flash.
+  if (isGun() && projectilePoolIndex == 0 && !muzzleFlash) report("muzzleFlash", "is not set");
   if (fireSnd.empty() && meleeSnd.empty()) report("fireSnd", "is empty");
   auto checkClip = [&](const char* field, const std::string& clip) {
     if (clip.empty()) return;
