@@ -4,7 +4,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/input/FocusNavigator.h"
 #include "engine/input/InputSystem.h"
+#include "engine/ui/FocusScope.h"
 #include "engine/ui/Text.h"
 #include "flow/Economy.h"
 #include "flow/GameStore.h"
@@ -71,6 +73,13 @@ void MenuUI::Update() {
   // A hold that began before the menu was shown, or that already opened the
   // exit confirmation, must be let go first: the key that answered "No"
   // must not bring the question straight back.
+  // A panel over the menu (the store opened by "+") takes the back key for
+  // its own way back: the press that closes it must not ask to exit too.
+  auto* focus = engine::TheEngine().Service<engine::FocusNavigator>();
+  if (focus && focus->scope() && &focus->scope()->node() != &node()) {
+    backArmed_ = false;
+    return;
+  }
   if (!input->GetButton(kBackInput)) {
     backArmed_ = true;
     return;

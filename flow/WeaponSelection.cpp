@@ -41,7 +41,8 @@ void WeaponSelection::SetActive(const engine::Ref<engine::Node>& node, bool acti
 
 void WeaponSelection::OnEnable() {
   AdsManager::RewardedAdReward.Add(this, [this] { GetCashReward(); });
-  weaponId = PrefKeys::WeaponId.Get();
+  weaponId = weaponBeforeStore_ ? weaponBeforeStore_ : PrefKeys::WeaponId.Get();
+  weaponBeforeStore_ = 0;
   Update();
   HideOwnedLocks();
   if (const weapons::CatalogueEntry* w = weapons::FindWeapon(weaponId)) SetWeapon(std::string(w->name));
@@ -113,14 +114,19 @@ void WeaponSelection::BuyWeapon() {
   }
   const int left = Economy::CashAfter(*have, *price);
   if (left < 0) {
-    node().SetActive(false);
-    SetActive(gameStore, true);
+    OpenStore();
     return;
   }
   if (cash) cash->text = std::to_string(left);
   Economy::PayForWeapon(left, weaponId);
   HideOwnedLocks();
   if (const weapons::CatalogueEntry* w = weapons::FindWeapon(weaponId)) SetWeapon(std::string(w->name));
+}
+
+void WeaponSelection::OpenStore() {
+  weaponBeforeStore_ = weaponId;
+  node().SetActive(false);
+  SetActive(gameStore, true);
 }
 
 void WeaponSelection::OnClick(engine::Node* clicked) {
@@ -131,8 +137,7 @@ void WeaponSelection::OnClick(engine::Node* clicked) {
   } else if (name == "Buy") {
     BuyWeapon();
   } else if (name == "GetCash") {
-    node().SetActive(false);
-    SetActive(gameStore, true);
+    OpenStore();
   } else if (name == "Back") {
     node().SetActive(false);
     SetActive(mainMenu, true);

@@ -46,5 +46,10 @@ class WeaponSelection : public engine::Component {
   void HideOwnedLocks();
   void ShowRatings(const std::array<int, 4>& ratings);
   void ShowOwnership();
+  void OpenStore();
   static void SetActive(const engine::Ref<engine::Node>& node, bool active);
+
+  // The weapon on show when the store was opened from here (0: none): the
+  // way back shows it again, so a player who went for cash can buy it.
+  int weaponBeforeStore_ = 0;
 };

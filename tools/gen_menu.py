@@ -297,7 +297,9 @@ def game_store():
         {"type": "GameStore", "cash": "Cash", "mainMenu": path("MainMenu"), "levelSelection": path("LevelSelection"),
          "weaponSelection": path("WeaponSelection")},
         focus(first="Offer/GetReward", cancel="Back"),
-    ], kids, active=False)
+    # Nearly opaque: "+" opens it over the main menu or the level selection,
+    # which stay shown beneath, and their titles must not show through its own.
+    ], kids, colour="#0B1220F4", active=False)
 
 
 def on_off_row(p, label, key, y):
@@ -425,9 +427,10 @@ def setting_row(p, x, y, row):
     return kids
 
 
-def more_settings(back_to="GameSettings", links=True):
-    """The second page; `links` adds the buttons to the pages behind it,
-    which only the menu has."""
+def more_settings(back_to="GameSettings", corners=True):
+    """The second page with its links to the pages behind it; `corners` adds
+    the corner ones, which only the menu has (the touch layout's editor runs
+    in a mission of its own)."""
     p = "MoreSettings"
     kids = [title("CONTROLS & VIEW"), back_button(p, "MoreSettings")]
     for (heading, rows), x in zip(MORE_COLUMNS, MORE_COLUMN_X):
@@ -437,16 +440,17 @@ def more_settings(back_to="GameSettings", links=True):
         for i, row in enumerate(rows):
             kids += setting_row(p, x, MORE_ROW_TOP - MORE_ROW_PITCH * i, row)
     width = 290
-    for i, (name, label) in enumerate(LINKS if links else []):
+    for i, (name, label) in enumerate(LINKS):
         x = (i - (len(LINKS) - 1) / 2) * (width + 20)
         kids.append(menu_button(p, "MoreSettings", name, CENTER, [x, -285], [width, 56], label, 24, color=ACCENT))
-    for i, (name, label) in enumerate(CORNER_LINKS if links else []):
+    corner_links = CORNER_LINKS if corners else []
+    for i, (name, label) in enumerate(corner_links):
         kids.append(menu_button(p, "MoreSettings", name, TOP_RIGHT, [-330 + 210 * i, -128], [200, 56], label, 20,
                                 color=ACCENT))
     first = MORE_COLUMNS[0][1][0][0]
     return panel(p, [
         {"type": "MoreSettings", "gameSettings": path(back_to),
-         "pages": [path(n) for n, _ in LINKS + CORNER_LINKS] if links else []},
+         "pages": [path(n) for n, _ in LINKS + corner_links]},
         focus(first=first, cancel="Back"),
     ], kids, active=False)
 

@@ -198,14 +198,20 @@ def pause_panel():
     return p
 
 
-def controls_page():
-    """The menu's second settings page, behind the pause panel: its Back
-    returns to the pause panel, the clock still stopped."""
-    with gen_menu.on_canvas("/HUD", click_sound=False):
-        page = gen_menu.more_settings(back_to="GamePause", links=False)
+def over_play(page):
+    """A menu page drawn over the HUD that keeps the player's input from play."""
     page["components"][1:1] = [{"type": "Canvas", "overrideSorting": True, "sortingOrder": PANEL_SORTING_ORDER}]
     page["components"].append({"type": "ModalPanel"})
     return page
+
+
+def controls_pages():
+    """The menu's second settings page and its key bindings, behind the
+    pause panel: the page's Back returns to the pause panel, the bindings'
+    to the page, the clock still stopped."""
+    with gen_menu.on_canvas("/HUD", click_sound=False):
+        return [over_play(gen_menu.more_settings(back_to="GamePause", corners=False)),
+                over_play(gen_menu.key_bindings())]
 
 
 def health_bar():
@@ -334,8 +340,7 @@ def hud():
         fail_panel(),
         rate_panel(),
         pause_panel(),
-        controls_page(),
-    ]
+    ] + controls_pages()
     return {
         "name": "HUD",
         "components": [

@@ -139,6 +139,9 @@ def by_mouse(g):
     g.shot("GamePause")
     g.click(C, (-250, -180))  # CONTROLS & VIEW
     g.shot("MissionControls")
+    g.click(C, (0, -285))  # KEYS & BUTTONS
+    g.shot("MissionKeyBindings")
+    g.click(TL, (90, -52))  # Back to the controls page
     g.click(TL, (90, -52))  # Back to the pause panel
     g.click(C, (-250, 0))  # Resume
     g.console('kill "/LevelManager/Level 1/Target 1" head')
@@ -154,8 +157,8 @@ def by_mouse(g):
 
 
 def by_keys(g):
-    """Where the focus lands: a panel's first button when it opens, the main
-    menu's "Play" whenever it shows again."""
+    """Where the focus lands: a panel's first button when it opens, and the
+    button that opened a panel when the player comes back from it."""
     g.shot("MainMenu")
     g.key("Escape")  # the back key: the promotion before the exit question
     g.shot("GameExit-promotion")
@@ -168,11 +171,12 @@ def by_keys(g):
     g.shot("GameSettings-slider")
     g.key("Down", "Return")  # CONTROLS & VIEW
     g.shot("MoreSettings")
-    g.key("Escape", "Escape")  # back to the settings, back to the main menu
-    g.key("Down", "Return")  # Weapons
+    g.key("Escape", "Escape")  # back to the settings, back to the main menu on SETTINGS
+    g.shot("MainMenu-back")
+    g.key("Up", "Up", "Return")  # Weapons
     g.key("Right", "Down", "Return")  # SMG
     g.shot("WeaponSelection")
-    g.key("Escape", "Return")  # back, Play
+    g.key("Escape", "Up", "Return")  # back on WEAPONS, up to Play
     g.shot("LevelSelection")
     g.key("Return")
     time.sleep(5)

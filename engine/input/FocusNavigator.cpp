@@ -1,5 +1,6 @@
 #include "engine/input/FocusNavigator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -42,19 +43,42 @@ void FocusNavigator::Collect(Scene& scene) {
   FocusScope* top = nullptr;
   for (const auto& e : elements_)
     if (auto* s = e.node->GetComponent<FocusScope>(); s && s->isActiveAndEnabled()) top = s;
-  if (top != scope_.get()) {
-    scope_.Reset(top);
-    focused_.Reset();
-  }
+  if (top != scope_.get()) TakeOver(top);
   if (!top) return;
   for (const auto& e : elements_)
     if (e.node->IsDescendantOf(&top->node()) && Usable(e, screen_)) focusables_.push_back(e);
+}
+
+// Coming back to a panel left earlier pops every panel opened after it and
+// returns to its widget; any other panel is a new one on top of the chain.
+// Leaving every panel (back to play) is not opening one: the chain stays.
+void FocusNavigator::TakeOver(FocusScope* top) {
+  returnTo_.Reset();
+  for (size_t i = left_.size(); i-- > 0;) {
+    if (left_[i].scope.get() != top) continue;
+    returnTo_ = left_[i].focused;
+    left_.resize(i);
+    break;
+  }
+  if (!returnTo_ && top && scope_ && focused_) {
+    left_.push_back({scope_, focused_});
+    if (left_.size() > kMaxLeft) left_.erase(left_.begin());
+  }
+  std::erase_if(left_, [](const Left& l) { return !l.scope; });
+  scope_.Reset(top);
+  focused_.Reset();
 }
 
 void FocusNavigator::EnsureFocus() {
   if (Element(focused_.get())) return;
   focused_.Reset();
   if (focusables_.empty()) return;
+  Node* back = returnTo_.get();
+  returnTo_.Reset();
+  if (Element(back)) {
+    focused_.Reset(back);
+    return;
+  }
   Node* first = scope_ ? scope_->firstSelected.get() : nullptr;
   if (!Element(first)) {
     // The chosen first widget is disabled: the first usable one that is not
@@ -167,6 +191,10 @@ void FocusNavigator::Update(Scene& scene, const InputSystem& input) {
     if (ring_) ring_->SetActive(false);
     return;
   }
+  // A button of the panel clicked by the pointer (or a script) takes the
+  // focus, before a panel it opened takes over and remembers it.
+  if (Button* clicked = Button::TakeLastClicked(); clicked && scope_ && Element(&clicked->node()))
+    focused_.Reset(&clicked->node());
   Collect(scene);
   EnsureFocus();
   if (scope_ && !scope_->suspended) {

@@ -9,6 +9,9 @@
 //   "UI Cancel" (Escape, pad B) clicks the scope's cancel button, or closes
 //     a full-screen ad once it offers its close button.
 // A suspended scope keeps its focus and ignores these keys.
+// A panel that opens another over or instead of itself gets its focus back
+// on the widget it had (the button that opened the other) when the player
+// comes back to it; a panel opened anew starts on its first widget.
 // The focused widget carries a ring: a node with a frame picture moved under
 // it, so it is drawn over the widget and laid out with it.
 #include <vector>
@@ -53,6 +56,14 @@ class FocusNavigator {
   bool AdjustSlider(int sign);
   void PlaceRing(Scene& scene);
   const UIElement* Element(const Node* node) const;
+  void TakeOver(FocusScope* top);
+
+  // Panels left for another one, oldest first, with the widget each had.
+  struct Left {
+    Ref<FocusScope> scope;
+    Ref<Node> focused;
+  };
+  static constexpr size_t kMaxLeft = 8;  // deeper chains forget their oldest panel
 
   Vec2 screen_{1280, 720};
   bool ringVisible_ = true;
@@ -61,6 +72,8 @@ class FocusNavigator {
   Ref<Node> ring_;
   std::vector<UIElement> elements_;
   std::vector<UIElement> focusables_;
+  std::vector<Left> left_;
+  Ref<Node> returnTo_;  // the widget to focus once the scope's widgets are known
 };
 
 }  // namespace engine

@@ -34,8 +34,19 @@ bool Button::Release(bool inside) {
   pressed_ = false;
   if (!isActiveAndEnabled()) return false;
   onRelease.Invoke(&node());
-  if (inside && interactable) onClick.Invoke(&node());
+  if (inside && interactable) {
+    lastClicked_.Reset(this);
+    onClick.Invoke(&node());
+  }
   return true;
+}
+
+Ref<Button> Button::lastClicked_;
+
+Button* Button::TakeLastClicked() {
+  Button* b = lastClicked_.get();
+  lastClicked_.Reset();
+  return b;
 }
 
 bool Button::Click() {

@@ -10,6 +10,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 
@@ -34,9 +35,14 @@ class Button : public Component {
   bool pressed() const { return pressed_; }
   // The tint its graphics are drawn with now.
   Color CurrentTint() const;
+  // The button clicked last, by any means, once: the keyboard focus moves to
+  // a button the pointer clicked, so going back to its panel by keys lands
+  // on it.
+  static Button* TakeLastClicked();
 
  private:
   bool pressed_ = false;
+  static Ref<Button> lastClicked_;
 };
 
 }  // namespace engine

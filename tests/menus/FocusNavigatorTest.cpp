@@ -168,6 +168,56 @@ TEST(FocusNavigator, ThePanelOnTopTakesTheKeysAndGivesThemBack) {
   EXPECT_EQ(p.Focused(), "none");
 }
 
+TEST(FocusNavigator, APanelComeBackToFocusesTheWidgetThatLeftIt) {
+  Panels p;
+  Node* menu = p.Panel("Menu");
+  p.Button(menu, "Play", 0, 100);
+  Node* settingsButton = p.Button(menu, "Settings", 0, 0);
+  Node* settings = p.Panel("Settings");
+  p.Button(settings, "Music", 0, 100);
+  Node* more = p.Button(settings, "More", 0, 0);
+  Node* page = p.Panel("Page");
+  p.Button(page, "Row", 0, 0);
+  settings->SetActive(false);
+  page->SetActive(false);
+  p.Step();
+  ASSERT_EQ(p.Focused(), "Play");
+  const auto go = [&](Node* from, Node* to) {
+    from->SetActive(false);
+    to->SetActive(true);
+    p.Step();
+  };
+  p.Press("UI Down");
+  go(menu, settings);
+  EXPECT_EQ(p.Focused(), "Music") << "a panel opened anew starts on its first widget";
+  p.Press("UI Down");
+  go(settings, page);
+  go(page, settings);
+  EXPECT_EQ(p.Focused(), "More");
+  go(settings, menu);
+  EXPECT_EQ(p.Focused(), "Settings");
+  // Opened again, the settings start over; the pointer's click moves the focus.
+  go(menu, settings);
+  EXPECT_EQ(p.Focused(), "Music");
+  more->GetComponent<engine::Button>()->Click();
+  p.Step();
+  EXPECT_EQ(p.Focused(), "More");
+  // Coming straight back to the menu from the page forgets the settings.
+  go(settings, page);
+  go(page, menu);
+  EXPECT_EQ(p.Focused(), "Settings");
+  go(menu, settings);
+  EXPECT_EQ(p.Focused(), "Music");
+  // A pop-up over the menu, the menu staying shown beneath it.
+  go(settings, menu);
+  p.nav.Focus(settingsButton);
+  settings->SetActive(true);
+  p.Step();
+  settings->SetActive(false);
+  p.Step();
+  EXPECT_EQ(p.Focused(), "Settings");
+}
+
 TEST(FocusNavigator, LeftAndRightMoveAFocusedSlider) {
   Panels p;
   Node* settings = p.Panel("Settings");
