@@ -4,9 +4,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "flow/LevelManager.h"
 #include "flow/ResultPanel.h"
 #include "flow/SettingsControls.h"
 #include "monetisation/AdsManager.h"
@@ -35,6 +37,14 @@ void GamePause::OnEnable() { SavedSettings(); }
 void GamePause::SavedSettings() { Controls().SavedSettings(); }
 
 void GamePause::Open(engine::Node& panel) {
+  // Once the mission is won or lost its panel is on the way: a pause would
+  // stop the clock that panel waits on and cover the player's death.
+  const engine::Node* manager = panel.scene().FindByName("LevelManager");
+  const auto* level = manager ? manager->GetComponent<LevelManager>() : nullptr;
+  if (level && level->missionState() != LevelManager::MissionState::Playing) {
+    engine::Log::Info("GamePause: the mission is over; not paused");
+    return;
+  }
   engine::Time().timeScale = 0;
   panel.SetActive(true);
   engine::Log::Info("GamePause: paused");

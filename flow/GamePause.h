@@ -2,7 +2,7 @@
 // The mission's pause panel. Every way of pausing opens it the same way
 // (Open): the HUD's pause button, and the pause key (P, Escape, the pad's
 // Start) through PauseControl; the clock stops and an interstitial is
-// requested. Its buttons call OnClick with themselves and it switches on
+// requested. Once the mission is won or lost nothing pauses it. Its buttons call OnClick with themselves and it switches on
 // their names: "Resume" runs the clock again and hides the panel (the pause
 // key does the same while it is open), "Restart" runs the clock and reloads
 // the mission, "Menu" goes back to the menu scene (whose main menu starts
