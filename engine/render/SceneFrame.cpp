@@ -120,7 +120,11 @@ void SceneFrameBuilder::Build(const Scene& scene, float alpha, SceneFrame& out) 
   cameras_.clear();
   for (Camera* c : reg.cameras.items())
     if (&c->scene() == &scene && c->isActiveAndEnabled()) cameras_.push_back(c);
-  std::stable_sort(cameras_.begin(), cameras_.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  // A stable insertion sort: a frame has a camera or two, and std::stable_sort
+  // would take a buffer from the heap every frame.
+  const auto byDepth = [](Camera* a, Camera* b) { return a->depth < b->depth; };
+  for (auto it = cameras_.begin(); it != cameras_.end(); ++it)
+    std::rotate(std::upper_bound(cameras_.begin(), it, *it, byDepth), it, it + 1);
   for (Camera* c : cameras_) BuildPass(scene, *c, alpha, out);
 }
 
@@ -286,13 +290,14 @@ void SceneFrameBuilder::BuildPass(const Scene& scene, const Camera& camera, floa
     while (j < items_.size() && items_[j].key == items_[i].key) out.instances.push_back(items_[j++].instance);
     b.instanceCount = uint32_t(j - i);
     const bool transparent = (items_[i].key >> 63) != 0;
-    ordered_.push_back({transparent, items_[i].depth, b});
+    ordered_.push_back({transparent, items_[i].depth, uint32_t(ordered_.size()), b});
     out.triangles += b.mesh->triangleCount() * b.instanceCount;
     ++out.drawCalls;
     i = j;
   }
-  std::stable_sort(ordered_.begin(), ordered_.end(), [](const Ordered& a, const Ordered& b) {
-    return a.transparent != b.transparent ? b.transparent : a.depth < b.depth;
+  std::sort(ordered_.begin(), ordered_.end(), [](const Ordered& a, const Ordered& b) {
+    if (a.transparent != b.transparent) return b.transparent;
+    return a.depth != b.depth ? a.depth < b.depth : a.seq < b.seq;
   });
   pass.firstBatch = uint32_t(out.batches.size());
   for (const Ordered& o : ordered_) out.batches.push_back(o.batch);

@@ -178,6 +178,7 @@ class SceneFrameBuilder {
   struct Ordered {
     bool transparent;
     float depth;
+    uint32_t seq;  // keeps equal depths in batch order without a stable sort's buffer
     MeshBatch batch;
   };
   std::vector<Ordered> ordered_;
