@@ -132,11 +132,13 @@ def knife_parts():
 
 
 def grenade_parts():
+    # Held a hand's length out and up in view: the pull clip draws it 10 cm
+    # back toward the eye, and nearer than this it fills the screen.
     body, lever = Mesh(), Mesh()
-    body.tube((0, -0.03, 0.06), 0.032, 0.075, sides=10)
-    body.tube((0, -0.03, 0.06), 0.026, 0.095, sides=10)
-    lever.box((0.02, -0.03, 0.11), (0.006, 0.012, 0.05))
-    lever.tube((0, -0.03, 0.11), 0.01, 0.02)
+    body.tube((0, 0.03, 0.24), 0.032, 0.075, sides=10)
+    body.tube((0, 0.03, 0.24), 0.026, 0.095, sides=10)
+    lever.box((0.02, 0.03, 0.29), (0.006, 0.012, 0.05))
+    lever.tube((0, 0.03, 0.29), 0.01, 0.02)
     return {"Body": ("Materials/Gun_Olive", body), "Lever": ("Materials/Gun_Metal", lever)}
 
 
