@@ -8,7 +8,7 @@ namespace engine {
 RenderQuality RenderQuality::For(GraphicsPreset preset) {
   switch (preset) {
     case GraphicsPreset::Low: return {0.67f, false, 2, false};
-    case GraphicsPreset::Medium: return {0.75f, true, 4, false};
+    case GraphicsPreset::Medium: return {0.7f, true, 4, false};
     case GraphicsPreset::High: break;
   }
   return {1.0f, true, 8, true};
