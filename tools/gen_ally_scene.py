@@ -13,9 +13,10 @@ The mesh is built from the static colliders when the scene starts.
 Deterministic, standard library only:
 
     python3 tools/gen_ally_scene.py [content_dir]"""
-import json
 import os
 import sys
+
+from genkit import write_json
 
 
 def box(name, centre, size, material, tag="Stone"):
@@ -66,11 +67,7 @@ def scene():
 
 
 def write(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
-    print("wrote %s" % path)
+    write_json(path, data, announce=True)
 
 
 def main():

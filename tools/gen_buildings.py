@@ -80,9 +80,7 @@ def region_faces(m, start, region):
         m.faces[i] = ([(p, uv) for (p, _), uv in zip(corners, uvs)], n)
 
 
-def r3(x):
-    v = round(x, 3)
-    return 0.0 if v == 0 else v
+from genkit import r3  # noqa: E402
 
 
 class Face:

@@ -10,9 +10,10 @@ controller drives through "speed", "grounded" and "jump"
 (content/anim/Controller*.json). Deterministic, standard library only:
 
     python3 tools/gen_controller_scene.py [content_dir]"""
-import json
 import os
 import sys
+
+from genkit import write_json
 
 
 def box(name, centre, size, material, tag="Stone"):
@@ -209,11 +210,7 @@ def dead_player():
 
 
 def write(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
-    print("wrote %s" % path)
+    write_json(path, data, announce=True)
 
 
 def main():

@@ -36,20 +36,7 @@ RUNG_STEP = 0.3
 LEDGE_PULL = 0.1
 
 
-def r3(x):
-    v = round(x, 3)
-    return 0.0 if v == 0 else v
-
-
-def vec(*v):
-    return [r3(c) for c in v]
-
-
-def renderer(mesh, material, shadows=True):
-    c = {"type": "MeshRenderer", "mesh": mesh, "material": material}
-    if not shadows:
-        c["castShadows"] = False
-    return c
+from genkit import r3, renderer, vec  # noqa: E402
 
 
 def solid(name, centre, size, material, tag, mesh="Box"):

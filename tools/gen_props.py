@@ -37,20 +37,7 @@ DECOR_CLEARANCE = 2.5
 MAP_INNER = 99.0  # inside the perimeter wall's piers
 
 
-def r3(x):
-    v = round(x, 3)
-    return 0.0 if v == 0 else v
-
-
-def vec(*v):
-    return [r3(c) for c in v]
-
-
-def renderer(mesh, material, shadows=True):
-    c = {"type": "MeshRenderer", "mesh": mesh, "material": material}
-    if not shadows:
-        c["castShadows"] = False
-    return c
+from genkit import r3, renderer, vec  # noqa: E402
 
 
 # --- where things may stand --------------------------------------------------

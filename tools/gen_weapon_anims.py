@@ -15,12 +15,12 @@ frame (+Z to the muzzle, +Y up, +X right); rotations are Euler degrees
 
 The gameplay clocks (the 0.87 s switch, the reload times) are the weapon
 data's; the clips are timed to show them, not to drive them."""
-import json
 import math
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import genkit  # noqa: E402
 import gen_weapons  # noqa: E402
 
 CONTENT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "content")
@@ -338,11 +338,7 @@ def pivot_controller(clips):
 
 
 def write_json(rel, doc):
-    path = os.path.join(CONTENT, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
+    genkit.write_json(os.path.join(CONTENT, rel), doc)
 
 
 def write_set(rel, clips):

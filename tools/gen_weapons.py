@@ -9,12 +9,12 @@ scope picture. Deterministic, standard library only:
 Models are built from boxes and eight-sided prisms in metres, +Z forward
 (the muzzle), +Y up, with the line of sight along y = 0 so the aiming
 position puts the sights on the view's centre."""
-import json
 import math
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import genkit  # noqa: E402
 from gen_pictures import write_png  # noqa: E402
 
 CONTENT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "content")
@@ -257,11 +257,7 @@ HANDS = dict(name="Hands", fields=dict(unarmed=True, canZoom=False, useTracers=F
 
 
 def write_json(rel, doc):
-    path = os.path.join(CONTENT, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
+    genkit.write_json(os.path.join(CONTENT, rel), doc)
 
 
 def model_children(name, parts):
