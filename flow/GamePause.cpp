@@ -16,12 +16,7 @@
 LONGSHOT_COMPONENT(GamePause);
 
 void GamePause::Reflect(engine::FieldVisitor& v) {
-  v.Field("musicOn", musicOn);
-  v.Field("musicOff", musicOff);
-  v.Field("soundOn", soundOn);
-  v.Field("soundOff", soundOff);
-  v.Field("sliderImage", sliderImage);
-  v.Field("sliderText", sliderText);
+  controls.Reflect(v);
   v.Field("controlsPage", controlsPage);
 }
 
@@ -29,12 +24,8 @@ void GamePause::Awake() {
   OnMessage("OnClick", [this](const engine::MessageArg& a) { OnClick(engine::ArgNode(a)); });
 }
 
-SettingsControls GamePause::Controls() const {
-  return {musicOn.get(), musicOff.get(), soundOn.get(), soundOff.get(), sliderImage.get(), sliderText.get()};
-}
-
 void GamePause::OnEnable() { SavedSettings(); }
-void GamePause::SavedSettings() { Controls().SavedSettings(); }
+void GamePause::SavedSettings() { controls.SavedSettings(); }
 
 void GamePause::Open(engine::Node& panel) {
   // Once the mission is won or lost its panel is on the way: a pause would
@@ -60,7 +51,7 @@ void GamePause::Resume() {
 void GamePause::OnClick(engine::Node* clicked) {
   if (!clicked) return;
   const std::string& name = clicked->name();
-  if (Controls().OnClick(name)) return;
+  if (controls.OnClick(name)) return;
   if (name == "Resume") {
     Resume();
   } else if (name == "Restart") {

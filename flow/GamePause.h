@@ -13,23 +13,16 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
+#include "flow/SettingsControls.h"
+
 namespace engine {
-class Button;
 class Node;
-class Slider;
-class Text;
-}  // namespace engine
-struct SettingsControls;
+}
 
 class GamePause : public engine::Component {
   LONGSHOT_COMPONENT_TYPE(GamePause)
  public:
-  engine::Ref<engine::Button> musicOn;
-  engine::Ref<engine::Button> musicOff;
-  engine::Ref<engine::Button> soundOn;
-  engine::Ref<engine::Button> soundOff;
-  engine::Ref<engine::Slider> sliderImage;
-  engine::Ref<engine::Text> sliderText;
+  SettingsControls controls;  // music, sound and look speed
   engine::Ref<engine::Node> controlsPage;
 
   void Reflect(engine::FieldVisitor& v) override;
@@ -41,7 +34,4 @@ class GamePause : public engine::Component {
   // Stops the clock, shows the panel and requests an interstitial.
   static void Open(engine::Node& panel);
   void Resume();
-
- private:
-  SettingsControls Controls() const;
 };

@@ -11,12 +11,7 @@ LONGSHOT_COMPONENT(GameSettings);
 
 void GameSettings::Reflect(engine::FieldVisitor& v) {
   v.Field("mainMenu", mainMenu);
-  v.Field("musicOn", musicOn);
-  v.Field("musicOff", musicOff);
-  v.Field("soundOn", soundOn);
-  v.Field("soundOff", soundOff);
-  v.Field("sliderImage", sliderImage);
-  v.Field("sliderText", sliderText);
+  controls.Reflect(v);
   v.Field("moreSettings", moreSettings);
 }
 
@@ -24,17 +19,13 @@ void GameSettings::Awake() {
   OnMessage("OnClick", [this](const engine::MessageArg& a) { OnClick(engine::ArgNode(a)); });
 }
 
-SettingsControls GameSettings::Controls() const {
-  return {musicOn.get(), musicOff.get(), soundOn.get(), soundOff.get(), sliderImage.get(), sliderText.get()};
-}
-
 void GameSettings::OnEnable() { SavedSettings(); }
-void GameSettings::SavedSettings() { Controls().SavedSettings(); }
+void GameSettings::SavedSettings() { controls.SavedSettings(); }
 
 void GameSettings::OnClick(engine::Node* clicked) {
   if (!clicked) return;
   const std::string& name = clicked->name();
-  if (Controls().OnClick(name)) return;
+  if (controls.OnClick(name)) return;
   if (name == "Back" || name == "More") {
     node().SetActive(false);
     engine::Node* to = name == "Back" ? mainMenu.get() : moreSettings.get();

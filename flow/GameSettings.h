@@ -5,24 +5,17 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
+#include "flow/SettingsControls.h"
+
 namespace engine {
-class Button;
 class Node;
-class Slider;
-class Text;
-}  // namespace engine
-struct SettingsControls;
+}
 
 class GameSettings : public engine::Component {
   LONGSHOT_COMPONENT_TYPE(GameSettings)
  public:
   engine::Ref<engine::Node> mainMenu;
-  engine::Ref<engine::Button> musicOn;
-  engine::Ref<engine::Button> musicOff;
-  engine::Ref<engine::Button> soundOn;
-  engine::Ref<engine::Button> soundOff;
-  engine::Ref<engine::Slider> sliderImage;
-  engine::Ref<engine::Text> sliderText;
+  SettingsControls controls;  // music, sound and look speed
   engine::Ref<engine::Node> moreSettings;  // the second page, behind "More"
 
   void Reflect(engine::FieldVisitor& v) override;
@@ -30,7 +23,4 @@ class GameSettings : public engine::Component {
   void OnEnable() override;
   void SavedSettings();
   void OnClick(engine::Node* clicked);
-
- private:
-  SettingsControls Controls() const;
 };

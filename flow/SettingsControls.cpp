@@ -23,33 +23,42 @@ void Choose(const PrefKeys::StringKey& key, std::string_view value, engine::Butt
 
 }  // namespace
 
+void SettingsControls::Reflect(engine::FieldVisitor& v) {
+  v.Field("musicOn", musicOn);
+  v.Field("musicOff", musicOff);
+  v.Field("soundOn", soundOn);
+  v.Field("soundOff", soundOff);
+  v.Field("sliderImage", sliderImage);
+  v.Field("sliderText", sliderText);
+}
+
 std::string SettingsControls::Percent(float value) { return std::to_string(engine::RoundHalfEven(double(value) * 100)) + "%"; }
 
 void SettingsControls::SavedSettings() const {
-  ShowPair(PrefKeys::Music, musicOn, musicOff);
-  ShowPair(PrefKeys::Sound, soundOn, soundOff);
+  ShowPair(PrefKeys::Music, musicOn.get(), musicOff.get());
+  ShowPair(PrefKeys::Sound, soundOn.get(), soundOff.get());
   const float saved = PrefKeys::Sensitivity.Get();
   float shown = saved;
-  if (slider) {
-    slider->SetValueWithoutNotify(saved);
-    shown = slider->value;
+  if (sliderImage) {
+    sliderImage->SetValueWithoutNotify(saved);
+    shown = sliderImage->value;
   }
   if (sliderText) sliderText->text = Percent(shown);
 }
 
 bool SettingsControls::OnClick(const std::string& name) const {
   if (name == "MusicOn") {
-    Choose(PrefKeys::Music, PrefKeys::kOn, musicOn, musicOff);
+    Choose(PrefKeys::Music, PrefKeys::kOn, musicOn.get(), musicOff.get());
   } else if (name == "MusicOff") {
-    Choose(PrefKeys::Music, PrefKeys::kOff, musicOn, musicOff);
+    Choose(PrefKeys::Music, PrefKeys::kOff, musicOn.get(), musicOff.get());
   } else if (name == "SoundOn") {
-    Choose(PrefKeys::Sound, PrefKeys::kOn, soundOn, soundOff);
+    Choose(PrefKeys::Sound, PrefKeys::kOn, soundOn.get(), soundOff.get());
   } else if (name == "SoundOff") {
-    Choose(PrefKeys::Sound, PrefKeys::kOff, soundOn, soundOff);
+    Choose(PrefKeys::Sound, PrefKeys::kOff, soundOn.get(), soundOff.get());
   } else if (name == "Sensitivity") {
-    if (!slider) return true;
-    PrefKeys::Sensitivity.Set(slider->value);
-    if (sliderText) sliderText->text = Percent(slider->value);
+    if (!sliderImage) return true;
+    PrefKeys::Sensitivity.Set(sliderImage->value);
+    if (sliderText) sliderText->text = Percent(sliderImage->value);
   } else {
     return false;
   }

@@ -8,22 +8,26 @@
 // "%". A saved sensitivity outside the slider's range is shown clamped to
 // it (the slider cannot stand outside its range), and is not rewritten
 // until the player moves the slider.
+//
+// Both panels hold one of these and reflect its fields as their own
+// (`musicOn`, `musicOff`, `soundOn`, `soundOff`, `sliderImage`, `sliderText`).
 #include <string>
 
-namespace engine {
-class Button;
-class Node;
-class Slider;
-class Text;
-}  // namespace engine
+#include "engine/core/Ref.h"
+#include "engine/core/Reflect.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 
 struct SettingsControls {
-  engine::Button* musicOn = nullptr;
-  engine::Button* musicOff = nullptr;
-  engine::Button* soundOn = nullptr;
-  engine::Button* soundOff = nullptr;
-  engine::Slider* slider = nullptr;
-  engine::Text* sliderText = nullptr;
+  engine::Ref<engine::Button> musicOn;
+  engine::Ref<engine::Button> musicOff;
+  engine::Ref<engine::Button> soundOn;
+  engine::Ref<engine::Button> soundOff;
+  engine::Ref<engine::Slider> sliderImage;
+  engine::Ref<engine::Text> sliderText;
+
+  void Reflect(engine::FieldVisitor& v);
 
   // Shows the saved settings.
   void SavedSettings() const;
