@@ -158,16 +158,23 @@ def barrel(name, x, z):
                            {"type": "ExplosiveObject"}]}
 
 
+def breakable(sound, burst, kind, hit_points, pieces):
+    """The parts that make a node break: its breaking sound, the splinter
+    burst (emission rate, lifetime, speed, spread, sizes, colours, most
+    particles) and the BreakableObject throwing `pieces` of `kind`."""
+    rate, life, speed, spread, size0, size1, col0, col1, most = burst
+    return [{"type": "AudioSource", "clip": sound, "playOnAwake": False, "spatialBlend": 1},
+            {"type": "ParticleEmitter", "playOnAwake": False, "looping": False, "emissionRate": rate,
+             "lifetime": life, "startSpeed": speed, "spreadAngle": spread, "startSize": size0,
+             "endSize": size1, "startColor": col0, "endColor": col1, "gravity": 9.8, "maxParticles": most},
+            {"type": "BreakableObject", "hitPoints": hit_points, "pieceKind": kind, "pieceCount": pieces}]
+
+
 def weak_crate(name, x, z):
     return {"name": name, "position": vec(x, 0.6, z), "scale": vec(1.2, 1.2, 1.2), "tag": "Wood",
-            "components": [{"type": "BoxCollider"}, renderer("Box", "Materials/Crate"),
-                           {"type": "AudioSource", "clip": "Sounds/Break_Wood", "playOnAwake": False,
-                            "spatialBlend": 1},
-                           {"type": "ParticleEmitter", "playOnAwake": False, "looping": False, "emissionRate": 24,
-                            "lifetime": 2.5, "startSpeed": 4, "spreadAngle": 80, "startSize": 0.25,
-                            "endSize": 0.2, "startColor": [0.55, 0.4, 0.22, 1],
-                            "endColor": [0.45, 0.32, 0.18, 1], "gravity": 9.8, "maxParticles": 48},
-                           {"type": "BreakableObject", "hitPoints": 50, "pieceKind": "Wood", "pieceCount": 8}]}
+            "components": [{"type": "BoxCollider"}, renderer("Box", "Materials/Crate")] + breakable(
+                "Sounds/Break_Wood", (24, 2.5, 4, 80, 0.25, 0.2, [0.55, 0.4, 0.22, 1], [0.45, 0.32, 0.18, 1], 48),
+                "Wood", 50, 8)}
 
 
 def window_wall(name, x, z):
@@ -183,14 +190,9 @@ def window_wall(name, x, z):
         solid("Sill", (x, sill / 2, z), (gap_w, sill, t), "Materials/Brick", "Stone"),
         solid("Lintel", (x, h - top / 2, z), (gap_w, top, t), "Materials/Brick", "Stone"),
         {"name": "Pane", "position": vec(x, sill + gap_h / 2, z), "scale": vec(gap_w, gap_h, 0.02), "tag": "Glass",
-         "components": [{"type": "BoxCollider"}, renderer("Box", "Materials/Glass", shadows=False),
-                        {"type": "AudioSource", "clip": "Sounds/Break_Glass", "playOnAwake": False,
-                         "spatialBlend": 1},
-                        {"type": "ParticleEmitter", "playOnAwake": False, "looping": False, "emissionRate": 16,
-                         "lifetime": 1.5, "startSpeed": 2, "spreadAngle": 70, "startSize": 0.06,
-                         "endSize": 0.04, "startColor": [0.8, 0.9, 1.0, 0.8],
-                         "endColor": [0.8, 0.9, 1.0, 0.3], "gravity": 9.8, "maxParticles": 32},
-                        {"type": "BreakableObject", "hitPoints": 20, "pieceKind": "Glass", "pieceCount": 12}]},
+         "components": [{"type": "BoxCollider"}, renderer("Box", "Materials/Glass", shadows=False)] + breakable(
+             "Sounds/Break_Glass", (16, 1.5, 2, 70, 0.06, 0.04, [0.8, 0.9, 1.0, 0.8], [0.8, 0.9, 1.0, 0.3], 32),
+             "Glass", 20, 12)},
     ]}
 
 
