@@ -3,8 +3,10 @@
 #include <array>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/input/FocusNavigator.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "flow/Economy.h"
@@ -121,6 +123,15 @@ void WeaponSelection::BuyWeapon() {
   Economy::PayForWeapon(left, weaponId);
   HideOwnedLocks();
   if (const weapons::CatalogueEntry* w = weapons::FindWeapon(weaponId)) SetWeapon(std::string(w->name));
+  FocusWeaponButton();
+}
+
+// Buy goes away once the weapon is owned: keys and pad carry on from the
+// weapon just bought, not from whatever button happens to be nearest.
+void WeaponSelection::FocusWeaponButton() {
+  auto* focus = engine::TheEngine().Service<engine::FocusNavigator>();
+  const size_t i = size_t(weaponId - 1);
+  if (focus && i < weaponLocks.size() && weaponLocks[i]) focus->Focus(weaponLocks[i]->parent());
 }
 
 void WeaponSelection::OpenStore() {

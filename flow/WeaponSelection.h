@@ -47,6 +47,7 @@ class WeaponSelection : public engine::Component {
   void ShowRatings(const std::array<int, 4>& ratings);
   void ShowOwnership();
   void OpenStore();
+  void FocusWeaponButton();
   static void SetActive(const engine::Ref<engine::Node>& node, bool active);
 
   // The weapon on show when the store was opened from here (0: none): the

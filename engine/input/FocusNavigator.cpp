@@ -70,13 +70,21 @@ void FocusNavigator::TakeOver(FocusScope* top) {
 }
 
 void FocusNavigator::EnsureFocus() {
-  if (Element(focused_.get())) return;
+  if (const UIElement* e = Element(focused_.get())) {
+    focusedAt_ = e->rect.Center();
+    return;
+  }
+  Node* gone = focused_.get();
   focused_.Reset();
   if (focusables_.empty()) return;
   Node* back = returnTo_.get();
   returnTo_.Reset();
   if (Element(back)) {
     focused_.Reset(back);
+    return;
+  }
+  if (gone) {
+    focused_.Reset(Nearest(focusedAt_));
     return;
   }
   Node* first = scope_ ? scope_->firstSelected.get() : nullptr;
@@ -92,6 +100,23 @@ void FocusNavigator::EnsureFocus() {
       }
   }
   focused_.Reset(first);
+}
+
+// The focused widget went away under the focus (hidden or disabled by its
+// own click): the nearest one on screen takes it instead of the top of the
+// panel. The way back counts only when nothing else is left, since a key
+// press should not leave the panel at once.
+Node* FocusNavigator::Nearest(Vec2 at) const {
+  const Node* cancel = scope_ ? scope_->cancelButton.get() : nullptr;
+  Node* best = focusables_.front().node;
+  float bestDistance = std::numeric_limits<float>::max();
+  for (const auto& e : focusables_) {
+    if (e.node == cancel) continue;
+    const Vec2 d = e.rect.Center() - at;
+    const float distance = d.x * d.x + d.y * d.y;
+    if (distance < bestDistance) bestDistance = distance, best = e.node;
+  }
+  return best;
 }
 
 bool FocusNavigator::Focus(Node* node) {
@@ -193,8 +218,15 @@ void FocusNavigator::Update(Scene& scene, const InputSystem& input) {
   }
   // A button of the panel clicked by the pointer (or a script) takes the
   // focus, before a panel it opened takes over and remembers it.
-  if (Button* clicked = Button::TakeLastClicked(); clicked && scope_ && Element(&clicked->node()))
-    focused_.Reset(&clicked->node());
+  // One its own click hid (the shop's Buy) does not: the focus stays where
+  // it was, or where the panel's code put it. Only the button's own switch
+  // counts; its panel being closed by the click is the opening case.
+  if (Button* clicked = Button::TakeLastClicked(); clicked && scope_ && clicked->node().activeSelf()) {
+    if (const UIElement* e = Element(&clicked->node())) {
+      focused_.Reset(e->node);
+      focusedAt_ = e->rect.Center();
+    }
+  }
   Collect(scene);
   EnsureFocus();
   if (scope_ && !scope_->suspended) {

@@ -11,7 +11,9 @@
 // A suspended scope keeps its focus and ignores these keys.
 // A panel that opens another over or instead of itself gets its focus back
 // on the widget it had (the button that opened the other) when the player
-// comes back to it; a panel opened anew starts on its first widget.
+// comes back to it; a panel opened anew starts on its first widget. When
+// the focused widget goes away (hidden, disabled), the nearest one on screen
+// takes the focus.
 // The focused widget carries a ring: a node with a frame picture moved under
 // it, so it is drawn over the widget and laid out with it.
 #include <vector>
@@ -49,6 +51,7 @@ class FocusNavigator {
   bool HandleAd(const InputSystem& input);
   void Collect(Scene& scene);
   void EnsureFocus();
+  Node* Nearest(Vec2 at) const;
   void Move(Direction d);
   void Next();
   bool Submit();
@@ -69,6 +72,7 @@ class FocusNavigator {
   bool ringVisible_ = true;
   Ref<FocusScope> scope_;
   Ref<Node> focused_;
+  Vec2 focusedAt_{0, 0};  // centre of the focused widget when last seen
   Ref<Node> ring_;
   std::vector<UIElement> elements_;
   std::vector<UIElement> focusables_;

@@ -235,4 +235,29 @@ TEST(FocusNavigator, LeftAndRightMoveAFocusedSlider) {
   EXPECT_FLOAT_EQ(slider->value, 0.05f) << "held to the slider's range";
 }
 
+TEST(FocusNavigator, AWidgetGoneFromUnderTheFocusHandsItToTheNearestOne) {
+  Panels p;
+  Node* shop = p.Panel("Shop");
+  Node* rifle = p.Button(shop, "Rifle", -400, 200);
+  Node* pistol = p.Button(shop, "Pistol", -400, 0);
+  Node* buy = p.Button(shop, "Buy", 300, -200);
+  Node* back = p.Button(shop, "Back", 330, -280);  // nearest, but the way out
+  p.Button(shop, "GetCash", 100, -200);
+  auto* scope = shop->GetComponent<engine::FocusScope>();
+  scope->firstSelected = rifle;
+  scope->cancelButton = back;
+  p.Step();
+  ASSERT_TRUE(p.nav.Focus(buy));
+  p.Step();
+  buy->SetActive(false);  // pressed with the keys, and gone once bought
+  p.Step();
+  EXPECT_EQ(p.Focused(), "GetCash") << "the nearest widget that is not the way back, not the panel's first";
+  // A pointer click on a button that hides itself in its own handler does
+  // not take the focus: it stays where it was.
+  pistol->GetComponent<engine::Button>()->Click();
+  pistol->SetActive(false);
+  p.Step();
+  EXPECT_EQ(p.Focused(), "GetCash");
+}
+
 }  // namespace
