@@ -140,13 +140,28 @@ def sand(name):
 
 
 def concrete(name):
+    """Cast concrete: a picture spans 4 m, poured in 2 m x 1 m formwork panels
+    whose joints show as fine lines, with the form's tie holes near each
+    panel's corners, rain streaks running down and blotches of curing."""
     big, fine = Fbm(seed_of(name), 4, 4), Noise(seed_of(name) + 3, 64)
+    streaks, streak_len = Noise(seed_of(name) + 7, 32), Noise(seed_of(name) + 9, 8)
     base = hexc("#A09D95")
 
     def f(u, v):
         k = 0.86 + 0.18 * big.at(u, v) + 0.06 * (fine.at(u, v) - 0.5)
-        seam = min(abs(u - 0.5), abs(v - 0.5)) < 0.006
-        return scale(base, k * (0.8 if seam else 1.0))
+        # Thin streaks: a noise along the face only, strong where a second,
+        # coarser one lets it run.
+        k -= 0.07 * smooth(0.55, 0.85, streaks.at(u, 0.0)) * smooth(0.35, 0.7, streak_len.at(u, v))
+        pu, pv = (u * 2) % 1, (v * 4) % 1
+        if min(pu, 1 - pu) < 0.012 or min(pv, 1 - pv) < 0.024:
+            k *= 0.84
+        for cu in (0.1, 0.9):
+            for cv in (0.2, 0.8):
+                du, dv = (pu - cu) * SIZE / 2, (pv - cv) * SIZE / 4  # in texels
+                d2 = du * du + dv * dv
+                if d2 < 2.2:
+                    k *= 0.6 if d2 < 0.8 else 0.8
+        return scale(base, k)
     return f
 
 

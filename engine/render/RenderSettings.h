@@ -20,8 +20,8 @@ class RenderSettings : public Component {
   float fogEndDistance = 300;
   // Hemisphere ambient: surfaces facing up get the sky colour, facing down
   // the ground colour.
-  Color ambientSkyColor{0.45f, 0.50f, 0.58f, 1};
-  Color ambientGroundColor{0.22f, 0.20f, 0.18f, 1};
+  Color ambientSkyColor{0.58f, 0.64f, 0.72f, 1};
+  Color ambientGroundColor{0.34f, 0.31f, 0.27f, 1};
   Color skyTopColor{0.24f, 0.42f, 0.70f, 1};
   Color skyHorizonColor{0.72f, 0.80f, 0.88f, 1};
   float cloudCover = 0.45f;  // 0 clear .. 1 overcast
