@@ -34,6 +34,10 @@ SEED = 7331
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SOLID_CLEARANCE = 6.0  # metres from any route, waypoint or start point
 DECOR_CLEARANCE = 2.5
+# A fence is thin and gives no cover to crouch behind, so it may stand
+# nearer a patrol than a boulder; still well clear of a soldier stepping
+# round another on his route.
+FENCE_CLEARANCE = 4.0
 MAP_INNER = 99.0  # inside the perimeter wall's piers
 
 
@@ -92,6 +96,20 @@ class Clearance:
         if self.in_box(x, z, radius + 1.0):
             raise SystemExit("gen_props: %s at (%.1f, %.1f) touches one of the map's boxes" % (name, x, z))
 
+    def check_fence(self, name, a, b):
+        length = math.hypot(b[0] - a[0], b[1] - a[1])
+        steps = max(1, int(length / 0.5))
+        for i in range(steps + 1):
+            x, z = a[0] + (b[0] - a[0]) * i / steps, a[1] + (b[1] - a[1]) * i / steps
+            if abs(x) > MAP_INNER or abs(z) > MAP_INNER:
+                raise SystemExit("gen_props: %s reaches the perimeter wall at (%.1f, %.1f)" % (name, x, z))
+            d = self.distance(x, z)
+            if d < FENCE_CLEARANCE:
+                raise SystemExit("gen_props: %s passes %.1f m from a patrol or start point at (%.1f, %.1f) "
+                                 "(needs %.1f); move it" % (name, d, x, z, FENCE_CLEARANCE))
+            if self.in_box(x, z, 0.5):
+                raise SystemExit("gen_props: %s runs into one of the map's boxes at (%.1f, %.1f)" % (name, x, z))
+
     def free_for_decor(self, x, z, radius):
         return (abs(x) + radius < MAP_INNER and abs(z) + radius < MAP_INNER
                 and self.distance(x, z) - radius >= DECOR_CLEARANCE and not self.in_box(x, z, radius + 0.3))
@@ -100,14 +118,145 @@ class Clearance:
 # --- the meshes ----------------------------------------------------------------
 
 
-def shrub_mesh(rng):
-    """Three or four faceted clumps of leaves, about 1.6 m across."""
-    m = Mesh()
-    for _ in range(rng.randint(3, 4)):
-        r = rng.uniform(0.45, 0.7)
-        m.blob((rng.uniform(-0.35, 0.35), r * 0.75, rng.uniform(-0.35, 0.35)), (r, r * 0.85, r), rng, rings=3,
-               segments=6, jitter=0.2)
-    return m
+def _add(a, b, k=1.0):
+    return (a[0] + b[0] * k, a[1] + b[1] * k, a[2] + b[2] * k)
+
+
+def _unit(a):
+    length = math.sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2])
+    return (a[0] / length, a[1] / length, a[2] / length)
+
+
+def _cross(a, b):
+    return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
+
+
+def card(m, centre, right, up, normal, u_repeat=1.0, v_repeat=1.0, back_normal=None):
+    """A picture card seen from both sides: `right` and `up` are half its
+    width and height. Both sides take `normal`, so foliage is lit as one
+    volume (its cards facing away from the sun are not black) and a wire
+    fence lit the same from either side. The top of the picture is the top
+    of the card."""
+    corners = [_add(_add(centre, right, -1), up, -1), _add(_add(centre, right), up, -1),
+               _add(_add(centre, right), up), _add(_add(centre, right, -1), up)]
+    uvs = [(0, v_repeat), (u_repeat, v_repeat), (u_repeat, 0), (0, 0)]
+    m.poly(corners, uvs, normal)
+    m.poly(corners[::-1], uvs[::-1], back_normal or normal)
+
+
+def limb(m, p0, p1, r0, r1, sides=5):
+    """A tapered branch from p0 to p1, closed at neither end (its base sits
+    in the trunk, its tip among the leaves)."""
+    d = _unit((p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]))
+    a = _unit(_cross(d, (0.0, 0.0, 1.0) if abs(d[2]) < 0.9 else (1.0, 0.0, 0.0)))
+    b = _cross(d, a)
+    ring = [(math.cos(2 * math.pi * i / sides), math.sin(2 * math.pi * i / sides)) for i in range(sides)]
+    for i in range(sides):
+        (c0, s0), (c1, s1) = ring[i], ring[(i + 1) % sides]
+        u0, u1 = i / sides, (i + 1) / sides
+        m.quad(_add(_add(p0, a, c0 * r0), b, s0 * r0), _add(_add(p0, a, c1 * r0), b, s1 * r0),
+               _add(_add(p1, a, c1 * r1), b, s1 * r1), _add(_add(p1, a, c0 * r1), b, s0 * r1),
+               ((u0, 0), (u1, 0), (u1, 1), (u0, 1)))
+
+
+def leaf_cluster(m, centre, out, size, rng):
+    """Two crossed cards where a clump of leaves sits, `out` the way from
+    the crown's middle to it; a third lying flat on the upper clumps, so the
+    crown is leafy from above as well as from the side."""
+    yaw = math.atan2(out[2], out[0]) + rng.uniform(-0.5, 0.5)
+    radial, tangent = (math.cos(yaw), 0.0, math.sin(yaw)), (-math.sin(yaw), 0.0, math.cos(yaw))
+    lean = rng.uniform(0.15, 0.4)
+    up = _unit(_add((0.0, 1.0, 0.0), radial, lean))
+    normal = _unit(_add(out, (0.0, 0.6, 0.0)))
+    half = size / 2
+    card(m, centre, tuple(x * half for x in tangent), tuple(x * half for x in up), normal)
+    card(m, centre, tuple(x * half for x in radial), tuple(x * half * 0.9 for x in up), normal)
+    if out[1] > 0.35:
+        card(m, _add(centre, (0.0, size * 0.1, 0.0)), tuple(x * half for x in tangent),
+             tuple(x * half for x in _unit(_add(radial, (0.0, 0.35, 0.0)))), normal)
+
+
+TREE_HEIGHT = 8.0  # the tree meshes' own height; each tree is scaled to its own
+
+
+def broad_tree(rng):
+    """A trunk forking into a few limbs (bark), a small solid core of the
+    crown (so no gap shows the sky straight through it) and the crown's
+    leaf clusters on cards round it."""
+    wood, core, leaves = Mesh(), Mesh(), Mesh()
+    wood.cylinder((0, 0, 0), 0.26, 4.8, segments=7, caps=False, top_radius=0.14)
+    centre = (0.0, 5.6, 0.0)
+    for i in range(5):
+        a = 2 * math.pi * (i + rng.uniform(-0.2, 0.2)) / 5
+        base = (0.0, rng.uniform(3.2, 4.4), 0.0)
+        tip = (math.cos(a) * rng.uniform(1.5, 2.1), rng.uniform(5.2, 6.4), math.sin(a) * rng.uniform(1.5, 2.1))
+        limb(wood, base, tip, 0.1, 0.04)
+    core.blob(centre, (1.5, 1.15, 1.5), rng, rings=3, segments=6, jitter=0.15)
+    golden = math.pi * (3 - math.sqrt(5))
+    count = 15
+    for i in range(count):
+        y = 1 - 1.6 * (i + 0.5) / count  # from the top down to below the middle
+        r = math.sqrt(max(0.0, 1 - y * y))
+        a = golden * i
+        out = (math.cos(a) * r, y, math.sin(a) * r)
+        at = (centre[0] + out[0] * 2.3 * rng.uniform(0.85, 1.05), centre[1] + out[1] * 1.7,
+              centre[2] + out[2] * 2.3 * rng.uniform(0.85, 1.05))
+        leaf_cluster(leaves, at, out, rng.uniform(2.0, 2.5), rng)
+    return wood, core, leaves
+
+
+def pine_tree(rng):
+    """A straight trunk, a slim solid cone inside and tiers of drooping
+    sprays on cards, wide at the bottom and short at the top."""
+    wood, core, leaves = Mesh(), Mesh(), Mesh()
+    wood.cylinder((0, 0, 0), 0.22, 7.4, segments=7, caps=False, top_radius=0.05)
+    core.cylinder((0, 1.9, 0), 0.95, 5.9, segments=7, caps=False, top_radius=0.0)
+    tiers = 6
+    for t in range(tiers):
+        k = t / (tiers - 1)
+        y = 2.0 + k * 5.0
+        reach = 2.7 - k * 1.9
+        sprays = 6 if t < 4 else 4
+        for i in range(sprays):
+            a = 2 * math.pi * (i + 0.5 * (t % 2) + rng.uniform(-0.15, 0.15)) / sprays
+            radial = (math.cos(a), 0.0, math.sin(a))
+            tangent = (-math.sin(a), 0.0, math.cos(a))
+            # Out from the trunk and down: the card's top edge is at the trunk.
+            droop = _unit(_add(radial, (0.0, -0.4, 0.0)))
+            half_len = reach / 2
+            centre = _add((0.0, y, 0.0), droop, half_len)
+            normal = _unit(_add(radial, (0.0, 0.9, 0.0)))
+            card(leaves, centre, tuple(x * reach * 0.5 for x in tangent), tuple(x * -half_len for x in droop), normal)
+            # Hanging below the spray, so the tier shows from the side too.
+            card(leaves, _add(centre, (0.0, -reach * 0.2, 0.0)), tuple(x * reach * 0.4 for x in tangent),
+                 (0.0, reach * 0.3, 0.0), normal)
+    top = (0.0, 7.6, 0.0)
+    card(leaves, top, (0.45, 0.0, 0.0), (0.0, 0.6, 0.0), (0.0, 1.0, 0.0))
+    card(leaves, top, (0.0, 0.0, 0.45), (0.0, 0.6, 0.0), (0.0, 1.0, 0.0))
+    return wood, core, leaves
+
+
+def shrub_meshes(rng):
+    """A low solid clump of leaves (about 0.9 m across) in a ring of leaf
+    cards, 1.6 m across: the cards give the outline, the clump the body."""
+    core, leaves = Mesh(), Mesh()
+    for _ in range(2):
+        r = rng.uniform(0.32, 0.42)
+        core.blob((rng.uniform(-0.15, 0.15), r * 0.7, rng.uniform(-0.15, 0.15)), (r, r * 0.8, r), rng, rings=3,
+                  segments=6, jitter=0.2)
+    spin = rng.uniform(0, math.pi)
+    for i in range(3):
+        a = spin + math.pi * i / 3
+        right = (math.cos(a) * 0.8, 0.0, math.sin(a) * 0.8)
+        card(leaves, (0.0, 0.55, 0.0), right, (0.0, 0.6, 0.0), (0.0, 1.0, 0.0))
+    for i in range(2):
+        a = spin + math.pi * (i + 0.5)
+        radial = (math.cos(a), 0.0, math.sin(a))
+        tangent = (-math.sin(a), 0.0, math.cos(a))
+        up = _unit(_add((0.0, 0.6, 0.0), radial, 1.0))
+        card(leaves, _add((0.0, 0.75, 0.0), radial, 0.25), tuple(x * 0.55 for x in tangent),
+             tuple(x * 0.55 for x in up), _unit(_add(radial, (0.0, 1.0, 0.0))))
+    return core, leaves
 
 
 def rock_mesh(rng, size):
@@ -144,6 +293,55 @@ def drum_mesh():
     return m
 
 
+def fence_meshes(kind, length):
+    """A run of fence `length` long along x, centred, standing on y = 0:
+    its frame (posts and rails, solid) and its infill on one card. Chain
+    link hangs on steel pipes under a top rail; pickets are nailed to two
+    wooden rails between square posts."""
+    frame, infill = Mesh(), Mesh()
+    half = length / 2
+    if kind == "chain":
+        height, spacing = 1.9, 2.5
+        posts = max(1, math.ceil(length / spacing))
+        for i in range(posts + 1):
+            frame.cylinder((-half + length * i / posts, 0, 0), 0.04, height + 0.05, segments=6)
+        limb(frame, (-half, height - 0.04, 0), (half, height - 0.04, 0), 0.025, 0.025)
+        # Wire lit as from above on both sides: thin strands catch the light
+        # all round, and the far side of a fence is no darker than the near.
+        card(infill, (0.0, height / 2 + 0.02, 0.0), (half, 0.0, 0.0), (0.0, height / 2 - 0.03, 0.0), (0.0, 1.0, 0.0),
+             u_repeat=length / 0.8, v_repeat=height / 0.8)
+    else:
+        height, spacing = 1.1, 2.0
+        posts = max(1, math.ceil(length / spacing))
+        for i in range(posts + 1):
+            frame.box_at((-half + length * i / posts, 0.6, -0.06), (0.1, 1.2, 0.1))
+        for y in (0.3, 0.85):
+            frame.box_at((0.0, y, -0.04), (length, 0.08, 0.03))
+        card(infill, (0.0, height / 2, 0.0), (half, 0.0, 0.0), (0.0, height / 2, 0.0), (0.0, 0.0, 1.0),
+             u_repeat=length / 0.9, back_normal=(0.0, 0.0, -1.0))
+    return frame, infill, height
+
+
+FENCE_LOOK = {"chain": ("Materials/Metal", "Materials/Fence_Wire", "Metal"),
+              "pickets": ("Materials/Wood", "Materials/Fence_Pickets", "Wood")}
+
+
+def fence(clear, name, kind, a, b, mesh):
+    """A run from a to b (x, z): its meshes on one node turned along it, and
+    one thin box collider over the whole run, so the navigation mesh and the
+    mission generator see it like a wall and shots stop on it."""
+    clear.check_fence(name, a, b)
+    length = math.hypot(b[0] - a[0], b[1] - a[1])
+    _, _, height = fence_meshes(kind, length)
+    yaw = math.degrees(math.atan2(-(b[1] - a[1]), b[0] - a[0]))
+    mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
+    frame_material, infill_material, tag = FENCE_LOOK[kind]
+    node = {"name": name, "position": vec(mid[0], 0, mid[1]), "rotation": vec(0, yaw, 0), "children": [
+        {"name": "Frame", "components": [renderer(mesh, frame_material)]},
+        {"name": "Infill", "components": [renderer(mesh + "_Infill", infill_material)]}]}
+    return [node, solid_box(name + " Block", (mid[0], height / 2, mid[1]), (length + 0.1, height, 0.2), tag, yaw)]
+
+
 # --- the map's props -----------------------------------------------------------
 
 SANDBAG_POSTS = [  # x, z, the open side's yaw (degrees)
@@ -158,6 +356,11 @@ CONTAINER_YARD = [  # x, z, yaw, stacked on another
 ]
 BOULDERS = [("Boulder 1", -92.0, -20.0, 1.3), ("Boulder 2", 30.0, -92.0, 1.5), ("Boulder 3", -20.0, 93.0, 1.2),
             ("Boulder 4", 93.0, -8.0, 1.4)]
+FENCES = [  # name, kind, from (x, z), to (x, z)
+    ("Yard Fence", "chain", (-72.0, 41.0), (-72.0, 68.0)),  # the training yard's west edge
+    ("Pond Fence", "pickets", (40.0, -63.5), (51.0, -63.5)),  # along the pond's south shore
+    ("Garden Fence", "pickets", (-13.0, 19.5), (-3.0, 19.5)),  # behind the house
+]
 TREES = [("Tree 1", -93.0, -93.0, "broad"), ("Tree 2", 93.0, 93.0, "pine"), ("Tree 3", -93.0, 46.0, "pine"),
          ("Tree 4", 60.0, -93.0, "broad"), ("Tree 5", 10.0, -93.0, "pine"), ("Tree 6", 92.0, 40.0, "broad")]
 
@@ -213,18 +416,22 @@ def boulder(clear, name, x, z, size, variant):
             solid_box(name + " Block", (x, size * 0.45, z), (size * 1.4, size * 0.9, size * 1.2), "Stone")]
 
 
+TREE_PARTS = (("Wood", "", "Materials/Tree_Bark"), ("Core", "_Core", "Materials/Leaves"),
+              ("Leaves", "_Cards", "Materials/Leaf_Card"))
+CARD_MATERIAL = {"broad": "Materials/Leaf_Card", "pine": "Materials/Pine_Card"}
+
+
 def tree(clear, name, x, z, kind, rng):
-    """A tree of the treeline's meshes (unit trunk and crown scaled the same
-    way), its trunk solid."""
+    """A tree of this file's meshes (trunk and limbs, the crown's core, its
+    leaf cards) scaled to its height, its trunk solid."""
     clear.check_solid(name, x, z, 1.0)
     height = rng.uniform(7.0, 9.5)
-    crown = height * rng.uniform(0.34, 0.4)
-    return [{"name": name, "position": vec(x, 0, z), "rotation": vec(0, rng.uniform(0, 360), 0), "children": [
-                {"name": "Trunk", "position": vec(0, height * 0.3, 0), "scale": vec(0.5, height * 0.3, 0.5),
-                 "components": [renderer("Scn_Trunk", "Materials/Tree_Bark")]},
-                {"name": "Crown", "position": vec(0, height * 0.68, 0),
-                 "scale": vec(crown * 2, height * 0.62, crown * 2),
-                 "components": [renderer("Scn_Crown_" + kind.capitalize(), "Materials/Leaves")]}]},
+    k = height / TREE_HEIGHT
+    mesh = "Prop_Tree_" + kind.capitalize()
+    parts = [{"name": part, "components": [renderer(mesh + suffix, CARD_MATERIAL[kind] if part == "Leaves" else material)]}
+             for part, suffix, material in TREE_PARTS]
+    return [{"name": name, "position": vec(x, 0, z), "rotation": vec(0, rng.uniform(0, 360), 0),
+             "scale": vec(k, k, k), "children": parts},
             solid_box(name + " Trunk Block", (x, height * 0.3, z), (0.35, height * 0.6, 0.35), "Wood")]
 
 
@@ -245,9 +452,14 @@ def scatter(clear, rng, count, radius, near_wall, variants, material, name, scal
         k = rng.uniform(*scale_range)
         if not clear.free_for_decor(x, z, radius * k):
             continue
-        nodes.append({"name": "%s %d" % (name, len(nodes) + 1), "position": vec(x, 0, z),
-                      "rotation": vec(0, rng.uniform(0, 360), 0), "scale": vec(k, k * rng.uniform(0.85, 1.1), k),
-                      "components": [renderer(rng.choice(variants), material, shadows)]})
+        node = {"name": "%s %d" % (name, len(nodes) + 1), "position": vec(x, 0, z),
+                "rotation": vec(0, rng.uniform(0, 360), 0), "scale": vec(k, k * rng.uniform(0.85, 1.1), k)}
+        parts = rng.choice(variants)
+        if isinstance(parts, str):
+            node["components"] = [renderer(parts, material, shadows)]
+        else:
+            node["children"] = [{"name": part, "components": [renderer(mesh, mat, shadows)]} for part, mesh, mat in parts]
+        nodes.append(node)
     return nodes
 
 
@@ -255,8 +467,14 @@ def build(content, root):
     clear = Clearance(root)
     rng = random.Random(SEED)
     meshes = {}
+    shrubs = []
     for i in range(2):
-        meshes["Prop_Shrub_%d" % (i + 1)] = shrub_mesh(rng)
+        mesh = "Prop_Shrub_%d" % (i + 1)
+        meshes[mesh], meshes[mesh + "_Cards"] = shrub_meshes(rng)
+        shrubs.append((("Core", mesh, "Materials/Leaves"), ("Leaves", mesh + "_Cards", "Materials/Leaf_Card")))
+    for kind, make in (("Broad", broad_tree), ("Pine", pine_tree)):
+        mesh = "Prop_Tree_" + kind
+        meshes[mesh], meshes[mesh + "_Core"], meshes[mesh + "_Cards"] = make(rng)
     for i in range(2):
         meshes["Prop_Rock_%d" % (i + 1)] = rock_mesh(rng, 1.0)
     ring, radius, height = sandbag_ring_mesh()
@@ -283,10 +501,16 @@ def build(content, root):
     for name, x, z, kind in TREES:
         trees += tree(clear, name, x, z, kind, rng)
     solids.append({"name": "Trees", "children": trees})
+    fences = []
+    for name, kind, a, b in FENCES:
+        mesh = "Prop_Fence_" + name.split()[0]
+        length = math.hypot(b[0] - a[0], b[1] - a[1])
+        meshes[mesh], meshes[mesh + "_Infill"], _ = fence_meshes(kind, length)
+        fences += fence(clear, name, kind, a, b, mesh)
+    solids.append({"name": "Fences", "children": fences})
 
     decor = [
-        {"name": "Shrubs", "children": scatter(clear, rng, 46, 0.9, 0.7, ["Prop_Shrub_1", "Prop_Shrub_2"],
-                                               "Materials/Leaves", "Shrub", (0.7, 1.4))},
+        {"name": "Shrubs", "children": scatter(clear, rng, 46, 0.9, 0.7, shrubs, None, "Shrub", (0.7, 1.4))},
         {"name": "Stones", "children": scatter(clear, rng, 30, 0.4, 0.5, ["Prop_Rock_1", "Prop_Rock_2"],
                                                "Materials/Rock", "Stone", (0.2, 0.45))},
     ]

@@ -277,6 +277,112 @@ def blob(name):
 
 
 
+# --- cutout cards --------------------------------------------------------------
+# Pictures with holes, for materials drawn with "cutout": texels under half
+# alpha are dropped, the rest drawn opaque. The see-through texels hold the
+# colour of what is next to them, so a filtered rim does not darken. The
+# engine builds their smaller levels keeping the share of texels that pass
+# the cut (engine/render/CutoutMips), so a card keeps its density far away.
+
+
+def leaf_card(name):
+    # A cluster of leaves mapped once across a card: a ragged round outline,
+    # denser in the middle, four shades lit from above, each leaf with a
+    # darker rib. The top of the picture is the top of the card.
+    rng = random.Random(seed_of(name))
+    outline = Noise(seed_of(name) + 1, 6)
+    shades = [hexc(c) for c in ("#2C4620", "#3D5C27", "#557A32", "#6F9440")]
+    n = SIZE
+    colour = [[shades[0]] * n for _ in range(n)]
+    alpha = [[0.0] * n for _ in range(n)]
+
+    def inside(u, v):
+        d = math.hypot(u - 0.5, (v - 0.52) * 1.1)
+        return d < 0.36 + 0.1 * outline.at(u, v)
+
+    leaves = []
+    while len(leaves) < 170:
+        u, v = rng.uniform(0.05, 0.95), rng.uniform(0.05, 0.95)
+        if inside(u, v):
+            leaves.append((u, v))
+    # Lower leaves first: the upper ones overlap them, as lit leaves do.
+    leaves.sort(key=lambda p: -p[1])
+    for u, v in leaves:
+        out = math.atan2(v - 0.52, u - 0.5)
+        angle = out + rng.uniform(-0.7, 0.7)
+        length, width = rng.uniform(0.045, 0.07), rng.uniform(0.02, 0.03)
+        lit = max(0, min(3, int((1 - v) * 3.2 + rng.uniform(-0.6, 0.9))))
+        c, s = math.cos(angle), math.sin(angle)
+        x0, x1 = int((u - length) * n) - 1, int((u + length) * n) + 2
+        y0, y1 = int((v - length) * n) - 1, int((v + length) * n) + 2
+        for y in range(max(0, y0), min(n, y1)):
+            for x in range(max(0, x0), min(n, x1)):
+                du, dv = (x + 0.5) / n - u, (y + 0.5) / n - v
+                along, across = du * c + dv * s, -du * s + dv * c
+                # A leaf pointed at both ends: narrower toward its tips.
+                t = along / length
+                if abs(t) >= 1:
+                    continue
+                half = width * (1 - t * t)
+                edge = (half - abs(across)) * n
+                if edge <= -0.5:
+                    continue
+                a = min(1.0, edge + 0.5)
+                shade = shades[lit]
+                if abs(across) < 0.0045 and abs(t) < 0.8:
+                    shade = scale(shade, 0.82)
+                colour[y][x] = mix(colour[y][x], shade, a) if alpha[y][x] > 0 else shade
+                alpha[y][x] = max(alpha[y][x], a)
+
+    def f(u, v):
+        x, y = min(n - 1, int(u * n)), min(n - 1, int(v * n))
+        return colour[y][x] + (alpha[y][x],)
+    return f
+
+
+def chain_link(name):
+    # Galvanised wire woven in diamonds, eight across the picture so it
+    # tiles; the wire a little darker where it crosses over.
+    fine = Noise(seed_of(name), 32)
+    steel = hexc("#A7ADB0")
+    cells = 8
+
+    def f(u, v):
+        a, b = (u + v) * cells, (u - v) * cells
+        da, db = abs(a - round(a)), abs(b - round(b))
+        wire = 0.1  # half the wire's width, in diamonds
+        d = min(da, db)
+        cover = max(0.0, min(1.0, (wire - d) * SIZE / cells * 1.4 + 0.5))
+        k = 0.85 + 0.15 * fine.at(u, v)
+        if da < wire and db < wire:
+            k *= 0.8
+        return scale(steel, k) + (cover,)
+    return f
+
+
+def pickets(name):
+    # Weathered boards of a picket fence, six across the picture so a run
+    # repeats it, each with a pointed top and a gap to the next; the top of
+    # the picture is the top of the fence.
+    grain, fine = Noise(seed_of(name), 6), Noise(seed_of(name) + 3, 48)
+    rng = random.Random(seed_of(name))
+    paint_c = hexc("#D8D2C2")
+    shade = [0.86 + 0.16 * rng.random() for _ in range(6)]
+    boards = 6
+
+    def f(u, v):
+        i = int(u * boards) % boards
+        x = u * boards - int(u * boards)  # across the board, 0..1
+        board = 0.12 < x < 0.88
+        point = v < 0.18 and abs(x - 0.5) > 0.38 * v / 0.18
+        g = 0.5 + 0.5 * math.sin((x * 3 + v * 0.5 + 2.5 * grain.at(u, v)) * math.pi)
+        c = scale(paint_c, shade[i] * (0.88 + 0.08 * g + 0.06 * fine.at(u, v)))
+        if board and abs(x - 0.5) > 0.33:
+            c = scale(c, 0.86)
+        return c + (1.0 if board and not point else 0.0,)
+    return f
+
+
 # --- painted pieces of buildings and props -----------------------------------
 # Mapped once across a face (not by world position): a window, a door, a
 # crate's side each fill their quad.
@@ -503,6 +609,9 @@ TEXTURES = {
     "Bark": bark,
     "Leaves": leaves,
     "Cladding": cladding,
+    "LeafCard": leaf_card,
+    "ChainLink": chain_link,
+    "Pickets": pickets,
 }
 
 

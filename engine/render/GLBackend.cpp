@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/anim/ModelAsset.h"
 #include "engine/render/Batch2D.h"
+#include "engine/render/CutoutMips.h"
 #include "engine/render/GLMeshShader.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLSkinning.h"
@@ -36,6 +37,34 @@ void main() {
 const char* kShadowFS = R"(
 out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
+)";
+
+// Leaves and fences shade the ground through their holes. The map is drawn
+// once per scene, so the texture lookup costs nothing on later frames.
+const char* kShadowCutoutVS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+uniform mat4 uShadowVP;
+uniform vec2 uTiling;
+out vec2 vUV;
+void main() {
+  vUV = aUV * uTiling;
+  gl_Position = uShadowVP * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0));
+}
+)";
+
+const char* kShadowCutoutFS = R"(
+in vec2 vUV;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+  if (texture(uTex, vUV).a < 0.5) discard;
+  fragColor = vec4(1.0);
+}
 )";
 
 const char* kSkyVS = R"(
@@ -162,6 +191,7 @@ struct GpuTexture {
   GLuint id = 0;
   uint32_t version = 0;
   bool mipmapped = false;
+  bool cutout = false;  // its smaller levels keep the picture's coverage
 };
 
 }  // namespace
@@ -169,7 +199,7 @@ struct GpuTexture {
 struct GLBackend::Impl {
   std::string header;
   std::string description;
-  GLProgram sky, quad, flat, solid, glyphs, shadow;
+  GLProgram sky, quad, flat, solid, glyphs, shadow, shadowCutout;
   std::unordered_map<uint32_t, GLProgram> meshPrograms;  // by GLMeshShaderKey::Packed()
   std::unordered_map<uint32_t, bool> brokenPrograms;     // reported once each
   uint64_t passStamp = 0;
@@ -199,11 +229,12 @@ struct GLBackend::Impl {
   bool trilinear = true;
   GLint MipFilter() const { return trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST; }
 
-  GLuint Texture(const Picture& pic) {
+  GLuint Texture(const Picture& pic, bool cutout = false) {
     GpuTexture& t = textures[&pic];
-    if (t.id && t.version == pic.version) return t.id;
+    if (t.id && t.version == pic.version && t.cutout == cutout) return t.id;
     if (!t.id) glGenTextures(1, &t.id);
     t.version = pic.version;
+    t.cutout = cutout;
     glBindTexture(GL_TEXTURE_2D, t.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (pic.channels == 1)
@@ -211,13 +242,21 @@ struct GLBackend::Impl {
     else
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pic.width, pic.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pic.pixels.data());
     const bool mips = pic.smooth && pic.channels == 4;
-    if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+    if (mips && cutout) UploadCutoutMips(pic);
+    else if (mips) glGenerateMipmap(GL_TEXTURE_2D);
     t.mipmapped = mips;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mips ? MipFilter() : pic.smooth ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, pic.smooth ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     return t.id;
+  }
+
+  void UploadCutoutMips(const Picture& pic) {
+    const std::vector<MipLevel> levels = CutoutMipChain(pic.width, pic.height, pic.pixels);
+    for (size_t i = 0; i < levels.size(); ++i)
+      glTexImage2D(GL_TEXTURE_2D, GLint(i + 1), GL_RGBA8, levels[i].width, levels[i].height, 0, GL_RGBA,
+                   GL_UNSIGNED_BYTE, levels[i].rgba.data());
   }
 
   GpuMesh& Mesh(const MeshData& m) {
@@ -360,7 +399,20 @@ struct GLBackend::Impl {
     glBindBuffer(GL_ARRAY_BUFFER, shadowInstanceVbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sh.instances.size() * sizeof(InstanceData)), sh.instances.data(),
                  GL_STATIC_DRAW);
-    for (const MeshBatch& b : sh.casters) BindInstances(b, shadowInstanceVbo);
+    for (const MeshBatch& b : sh.casters) {
+      if (b.material->cutout && b.texture) continue;
+      BindInstances(b, shadowInstanceVbo);
+    }
+    glUseProgram(shadowCutout.id);
+    glUniformMatrix4fv(shadowCutout.Loc("uShadowVP"), 1, GL_FALSE, &sh.viewProjection[0][0]);
+    glUniform1i(shadowCutout.Loc("uTex"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    for (const MeshBatch& b : sh.casters) {
+      if (!b.material->cutout || !b.texture) continue;
+      glBindTexture(GL_TEXTURE_2D, Texture(*b.texture, true));
+      glUniform2f(shadowCutout.Loc("uTiling"), b.material->tiling.x, b.material->tiling.y);
+      BindInstances(b, shadowInstanceVbo);
+    }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
     glBindFramebuffer(GL_FRAMEBUFFER, finalFbo);
@@ -410,6 +462,7 @@ struct GLBackend::Impl {
     k.shadow = shadowReady;
     k.fog = look->fog ? look->fogMode + 1 : 0;
     k.lights = __builtin_popcount(lightMask);
+    k.cutout = mat.cutout;
     return k.Normalised();
   }
 
@@ -487,7 +540,7 @@ struct GLBackend::Impl {
   void BindMaterialTexture(GLProgram& p, const Material& mat, const Picture* texture, Vec2 scroll) {
     if (!texture) return;
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, Texture(*texture));
+    glBindTexture(GL_TEXTURE_2D, Texture(*texture, mat.cutout));
     glUniform2f(p.Loc("uTiling"), mat.tiling.x, mat.tiling.y);
     glUniform2f(p.Loc("uScroll"), scroll.x, scroll.y);
   }
@@ -609,7 +662,7 @@ std::unique_ptr<GLBackend> GLBackend::Create(std::string* error) {
   if (!m.Link(m.sky, kSkyVS, kSkyFS, error) || !m.Link(m.quad, kQuadVS, kTexturedFS, error) ||
       !m.Link(m.flat, k2DVS, kTexturedFS, error) || !m.Link(m.glyphs, k2DVS, kGlyphFS, error) ||
       !m.Link(m.solid, k2DVS, kSolidFS, error) ||
-      !m.Link(m.shadow, kShadowVS, kShadowFS, error))
+      !m.Link(m.shadow, kShadowVS, kShadowFS, error) || !m.Link(m.shadowCutout, kShadowCutoutVS, kShadowCutoutFS, error))
     return nullptr;
   // The fullest mesh variant, built now so a driver that cannot take the
   // mesh shader fails here with its message rather than frame by frame.

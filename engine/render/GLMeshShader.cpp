@@ -6,7 +6,7 @@ namespace engine {
 
 GLMeshShaderKey GLMeshShaderKey::Normalised() const {
   GLMeshShaderKey k = *this;
-  if (!k.textured) k.worldUV = false;
+  if (!k.textured) k.worldUV = k.cutout = false;
   if (k.unlit) {
     k.shadow = false;
     k.lights = 0;
@@ -24,7 +24,8 @@ int GLMeshShaderKey::LightSlots(int count) {
 
 uint32_t GLMeshShaderKey::Packed() const {
   return uint32_t(skinned) | uint32_t(textured) << 1 | uint32_t(worldUV) << 2 | uint32_t(unlit) << 3 |
-         uint32_t(shadow) << 4 | uint32_t(fog) << 5 | uint32_t(lights) << 8;
+         uint32_t(shadow) << 4 | uint32_t(fog) << 5 | uint32_t(lights) << 8 |
+         uint32_t(cutout) << 20;
 }
 
 std::string GLMeshShaderKey::Defines() const {
@@ -34,6 +35,7 @@ std::string GLMeshShaderKey::Defines() const {
   if (worldUV) d += "#define WORLD_UV 1\n";
   if (unlit) d += "#define UNLIT 1\n";
   if (shadow) d += "#define SHADOW 1\n";
+  if (cutout) d += "#define CUTOUT 1\n";
   d += "#define FOG " + std::to_string(fog) + "\n";
   d += "#define LIGHTS " + std::to_string(lights) + "\n";
   return d;
@@ -165,6 +167,11 @@ void main() {
   vec2 uv = vUV * uTiling;
 #endif
   albedo *= texture(uTex, uv + uScroll * uTime);
+#endif
+#ifdef CUTOUT
+  // Holes in leaves and fences; what stays is opaque.
+  if (albedo.a < 0.5) discard;
+  albedo.a = 1.0;
 #endif
   vec3 c = albedo.rgb;
 #ifndef UNLIT

@@ -18,6 +18,7 @@ struct GLMeshShaderKey {
   bool shadow = false;  // reads the sun's kept shadow map
   int fog = 0;          // 0 none, 1 linear, 2 exponential, 3 squared exponential
   int lights = 0;       // point and spot lights summed, one of LightSlots()'s sizes
+  bool cutout = false;  // texels under half alpha are dropped (leaves, fences)
 
   // Drops what a variant cannot use (an unlit one has no light or shadow,
   // an untextured one no mapping), so equal shaders share one key.

@@ -105,6 +105,9 @@ bool MaterialLibrary::LoadText(const std::string& text, const std::string& file)
       } else if (key == "transparent") {
         if (value.is_boolean()) m.transparent = value.get<bool>();
         else fail(key);
+      } else if (key == "cutout") {
+        if (value.is_boolean()) m.cutout = value.get<bool>();
+        else fail(key);
       } else {
         Log::Error("<color=red>Material:</color> " + file + ": material \"" + name + "\" has unknown field \"" + key + "\"");
         ok = false;

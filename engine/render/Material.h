@@ -17,6 +17,9 @@
 // An untextured material draws in `color`; a textured one draws its picture
 // multiplied by `tint`. An unknown name is logged once (with the file) and
 // drawn in a loud magenta so the mistake shows.
+// A "cutout" material (leaves, fences) drops the texels whose alpha is below
+// one half: drawn with the opaque batches, depth-written and unsorted, so
+// foliage costs neither blending nor a sort, and it casts holed shadows.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -37,6 +40,7 @@ struct Material {
   bool world = false;
   bool unlit = false;
   bool transparent = false;
+  bool cutout = false;
   bool fallback = false;
   uint32_t id = 0;  // stable order for sorting draws
 

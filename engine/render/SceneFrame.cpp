@@ -203,12 +203,16 @@ void SceneFrameBuilder::BuildShadow(const Scene& scene, bool enabled, uint32_t l
     if (!std::isfinite(radius) || !std::isfinite(centre.x + centre.y + centre.z)) continue;
     lo = glm::min(lo, centre - Vec3(radius));
     hi = glm::max(hi, centre + Vec3(radius));
-    items_.push_back({uint64_t(mesh.id), &mesh, &mat, {model, Vec4(1)}});
+    // A cutout caster needs its own texture's holes, so its material splits
+    // the batch; solid ones share a batch per mesh whatever they wear.
+    const bool cutout = mat.cutout && !mat.texture.empty();
+    items_.push_back({uint64_t(mesh.id) | (cutout ? uint64_t(mat.id) << 32 : 0), &mesh, &mat, {model, Vec4(1)}});
   }
   std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) { return a.key < b.key; });
   for (size_t i = 0; i < items_.size();) {
     size_t j = i;
     MeshBatch b{items_[i].mesh, items_[i].material, nullptr, uint32_t(sh.instances.size()), 0};
+    if (b.material->cutout && !b.material->texture.empty()) b.texture = &pictures_.Get(b.material->texture);
     while (j < items_.size() && items_[j].key == items_[i].key) sh.instances.push_back(items_[j++].instance);
     b.instanceCount = uint32_t(j - i);
     sh.casters.push_back(b);
@@ -266,10 +270,13 @@ void SceneFrameBuilder::BuildPass(const Scene& scene, const Camera& camera, floa
     const Color albedo = mat.Albedo();
     const Color& tint = r->color;
     const bool transparent = mat.transparent || tint.a < 1;
+    const bool cutout = !transparent && mat.cutout && !mat.texture.empty();
     const uint32_t lights = mat.unlit ? 0 : LightsReaching(pass.lights, centre, mesh.Radius() * scale);
-    // Transparent last, then by material and mesh; the light set splits a
-    // batch only where a light reaches some of its instances.
-    const uint64_t key = (uint64_t(transparent) << 63) | (uint64_t(mat.id & 0x7FFFFFu) << 40) |
+    // Transparent last, cutout before them, then by material and mesh; the
+    // light set splits a batch only where a light reaches some of its
+    // instances.
+    const uint64_t key = (uint64_t(transparent) << 63) | (uint64_t(cutout) << 62) |
+                         (uint64_t(mat.id & 0x3FFFFFu) << 40) |
                          (uint64_t(mesh.id & 0xFFFFFFFFu) << 8) | lights;
     const float depth = std::max(glm::length(centre - pass.position) - mesh.Radius() * scale, 0.0f);
     items_.push_back({key, &mesh, &mat,
@@ -290,13 +297,15 @@ void SceneFrameBuilder::BuildPass(const Scene& scene, const Camera& camera, floa
     while (j < items_.size() && items_[j].key == items_[i].key) out.instances.push_back(items_[j++].instance);
     b.instanceCount = uint32_t(j - i);
     const bool transparent = (items_[i].key >> 63) != 0;
-    ordered_.push_back({transparent, items_[i].depth, uint32_t(ordered_.size()), b});
+    const bool cutout = ((items_[i].key >> 62) & 1u) != 0;
+    ordered_.push_back({transparent, cutout, items_[i].depth, uint32_t(ordered_.size()), b});
     out.triangles += b.mesh->triangleCount() * b.instanceCount;
     ++out.drawCalls;
     i = j;
   }
   std::sort(ordered_.begin(), ordered_.end(), [](const Ordered& a, const Ordered& b) {
     if (a.transparent != b.transparent) return b.transparent;
+    if (a.cutout != b.cutout) return b.cutout;
     return a.depth != b.depth ? a.depth < b.depth : a.seq < b.seq;
   });
   pass.firstBatch = uint32_t(out.batches.size());

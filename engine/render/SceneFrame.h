@@ -177,6 +177,7 @@ class SceneFrameBuilder {
   std::vector<Item> items_;
   struct Ordered {
     bool transparent;
+    bool cutout;  // after the other opaque batches: its discards stop early depth rejection
     float depth;
     uint32_t seq;  // keeps equal depths in batch order without a stable sort's buffer
     MeshBatch batch;
