@@ -142,6 +142,29 @@ const bool registered = [] {
                                    if (device) device->SetQuality(engine::RenderQuality::For(*preset));
                                    return engine::QueryResult::Value(engine::PresetName(*preset));
                                  });
+  // The preset's per-pixel surface look, switched one part at a time for
+  // this run (not saved): to compare a view with and without each.
+  engine::Console::RegisterQuery(
+      "surface", 0, 2, "surface [highlights|normalmaps|smoothing on|off] (print or switch the per-pixel surface look)",
+      [](const engine::Args& a) {
+        auto* device = engine::TheEngine().Service<engine::RenderDevice>();
+        if (!device) return engine::QueryResult::Fail("nothing is drawn in this run");
+        engine::RenderQuality q = device->quality();
+        if (a.size() == 1) return engine::QueryResult::Fail("usage: surface highlights|normalmaps|smoothing on|off");
+        if (a.size() == 2) {
+          bool* part = a[0] == "highlights" ? &q.specular
+                       : a[0] == "normalmaps" ? &q.normalMaps
+                       : a[0] == "smoothing"  ? &q.fxaa
+                                              : nullptr;
+          if (!part) return engine::QueryResult::Fail("surface takes highlights, normalmaps or smoothing, got \"" + a[0] + "\"");
+          if (a[1] != "on" && a[1] != "off") return engine::QueryResult::Fail("expected on or off, got \"" + a[1] + "\"");
+          *part = a[1] == "on";
+          device->SetQuality(q);
+        }
+        auto word = [](bool on) { return on ? "on" : "off"; };
+        return engine::QueryResult::Value(std::string("highlights ") + word(q.specular) + ", normalmaps " +
+                                          word(q.normalMaps) + ", smoothing " + word(q.fxaa));
+      });
   engine::Console::RegisterQuery("darkest", 4, 4, "darkest X Y W H (min luminance in the last frame)",
                                  [](const engine::Args& a) { return Region(a, RegionMeasure::Darkest); });
   engine::Console::RegisterQuery("meanluma", 4, 4, "meanluma X Y W H (mean luminance 0..255 of the last frame)",

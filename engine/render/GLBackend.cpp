@@ -11,6 +11,7 @@
 #include "engine/anim/ModelAsset.h"
 #include "engine/render/Batch2D.h"
 #include "engine/render/CutoutMips.h"
+#include "engine/render/GLEdgeSmoothing.h"
 #include "engine/render/GLMeshShader.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLSkinning.h"
@@ -209,6 +210,12 @@ struct GLBackend::Impl {
   bool shadowReady = false;
   float shadowOffset = 0;
   GLSkinnedMeshes skinnedMeshes;
+  bool specular = true;  // materials below full roughness get the sun's highlight
+  // The scene drawn into a picture and smoothed into the frame, when on
+  // and the pass could be built.
+  GLEdgeSmoothing smoothing;
+  bool smoothEdges = false;
+  bool Smoothed() const { return smoothEdges && smoothing.ready(); }
   std::unordered_map<const MeshData*, GpuMesh> meshes;
   std::unordered_map<const Picture*, GpuTexture> textures;
   GLuint instanceVbo = 0;
@@ -322,10 +329,11 @@ struct GLBackend::Impl {
   float sceneScale = 1;
   bool ScaledScene() const { return sceneScale < 0.999f; }
 
+  int SceneWidth() const { return std::max(1, int(float(width) * sceneScale + 0.5f)); }
+  int SceneHeight() const { return std::max(1, int(float(height) * sceneScale + 0.5f)); }
   void EnsureSceneTarget() {
-    const int w = std::max(1, int(float(width) * sceneScale + 0.5f));
-    const int h = std::max(1, int(float(height) * sceneScale + 0.5f));
-    EnsureTarget(sceneFbo, sceneColorRb, sceneDepthRb, sceneWidth, sceneHeight, w, h, "the scaled scene's");
+    EnsureTarget(sceneFbo, sceneColorRb, sceneDepthRb, sceneWidth, sceneHeight, SceneWidth(), SceneHeight(),
+                 "the scaled scene's");
   }
 
   void Viewport(const Vec4& r, int targetWidth, int targetHeight) {
@@ -453,8 +461,10 @@ struct GLBackend::Impl {
     return &meshPrograms.emplace(packed, std::move(p)).first->second;
   }
 
-  GLMeshShaderKey KeyFor(const Material& mat, bool textured, bool skinned, uint32_t lightMask) const {
+  GLMeshShaderKey KeyFor(const Material& mat, bool textured, bool skinned, uint32_t lightMask,
+                         const Picture* normalMap) const {
     GLMeshShaderKey k;
+    k.SetSurface(mat, specular, normalMap != nullptr);
     k.skinned = skinned;
     k.textured = textured;
     k.worldUV = mat.world && !skinned;
@@ -491,6 +501,7 @@ struct GLBackend::Impl {
     const FrameLook& lk = *look;
     glUniform1i(p.Loc("uTex"), 0);
     glUniform1i(p.Loc("uShadowMap"), 1);
+    glUniform1i(p.Loc("uNormalMap"), kNormalMapUnit);
     glUniformMatrix4fv(p.Loc("uShadowMat"), 1, GL_FALSE, &shadowMatrix[0][0]);
     glUniform1f(p.Loc("uShadowOffset"), shadowOffset);
     glUniform1f(p.Loc("uTime"), lk.time);
@@ -537,6 +548,25 @@ struct GLBackend::Impl {
     glActiveTexture(GL_TEXTURE0);
   }
 
+  static constexpr int kNormalMapUnit = 2;
+
+  // The material's highlight and normal map, for a variant that uses them.
+  void BindSurface(GLProgram& p, const GLMeshShaderKey& key, const Material& mat, const Picture* normalMap) {
+    if (key.specular) {
+      // Roughness squared is the lobe's width; a Blinn-Phong exponent of
+      // 2 / width^2 - 2 matches it, and (exponent + 8) / 8 keeps the lobe's
+      // energy as it narrows. Capped so a mirror stays a few pixels wide.
+      const float width = std::max(mat.roughness * mat.roughness, 0.02f);
+      const float exponent = std::clamp(2.0f / (width * width) - 2.0f, 1.0f, 4096.0f);
+      glUniform3f(p.Loc("uSpecular"), exponent * 1.442695f, (exponent + 8.0f) / 8.0f, mat.metal);
+    }
+    if (key.normalMap) {
+      glActiveTexture(GL_TEXTURE0 + kNormalMapUnit);
+      glBindTexture(GL_TEXTURE_2D, Texture(*normalMap));
+      glActiveTexture(GL_TEXTURE0);
+    }
+  }
+
   void BindMaterialTexture(GLProgram& p, const Material& mat, const Picture* texture, Vec2 scroll) {
     if (!texture) return;
     glActiveTexture(GL_TEXTURE0);
@@ -549,7 +579,9 @@ struct GLBackend::Impl {
     for (uint32_t i = 0; i < pass->skinnedCount; ++i) {
       const SkinnedBatch& b = frame.skinned[pass->firstSkinned + i];
       GLProgram* p = nullptr;
-      if (!UseMeshProgram(KeyFor(*b.material, b.texture != nullptr, true, b.lightMask), b.lightMask, p)) continue;
+      const GLMeshShaderKey key = KeyFor(*b.material, b.texture != nullptr, true, b.lightMask, b.normalMap);
+      if (!UseMeshProgram(key, b.lightMask, p)) continue;
+      BindSurface(*p, key, *b.material, b.normalMap);
       glUniformMatrix4fv(p->Loc("uModel"), 1, GL_FALSE, &b.model[0][0]);
       glUniform4fv(p->Loc("uColor"), 1, &b.color[0]);
       glUniformMatrix4fv(p->Loc("uJoints"), GLsizei(b.jointCount), GL_FALSE, &frame.joints[b.firstJoint][0][0]);
@@ -637,7 +669,9 @@ struct GLBackend::Impl {
 
   void DrawBatch(const MeshBatch& b) {
     GLProgram* p = nullptr;
-    if (!UseMeshProgram(KeyFor(*b.material, b.texture != nullptr, false, b.lightMask), b.lightMask, p)) return;
+    const GLMeshShaderKey key = KeyFor(*b.material, b.texture != nullptr, false, b.lightMask, b.normalMap);
+    if (!UseMeshProgram(key, b.lightMask, p)) return;
+    BindSurface(*p, key, *b.material, b.normalMap);
     BindMaterialTexture(*p, *b.material, b.texture, b.material->scroll);
     BindInstances(b, instanceVbo);
   }
@@ -667,12 +701,16 @@ std::unique_ptr<GLBackend> GLBackend::Create(std::string* error) {
   // The fullest mesh variant, built now so a driver that cannot take the
   // mesh shader fails here with its message rather than frame by frame.
   GLMeshShaderKey full;
-  full.textured = full.worldUV = full.shadow = true;
+  full.textured = full.worldUV = full.shadow = full.specular = full.normalMap = true;
   full.fog = 3;
   full.lights = kMaxLights;
   GLProgram probe;
   if (!probe.Link(m.header + full.Defines(), MeshVertexShader(), MeshFragmentShader(), error)) return nullptr;
   m.meshPrograms.emplace(full.Packed(), std::move(probe));
+  // Without the smoothing pass the frame is drawn as on the other presets.
+  std::string smoothingError;
+  if (!m.smoothing.Init(m.header, &smoothingError))
+    Log::Error("<color=red>Render:</color> the edge-smoothing pass does not build, drawing without it: " + smoothingError);
 
   glGenBuffers(1, &m.instanceVbo);
 
@@ -723,14 +761,15 @@ void GLBackend::BeginFrame(int width, int height, float sceneScale, bool toWindo
   if (!toWindow) m.EnsureFramebuffer();
   m.finalFbo = toWindow ? 0 : m.fbo;
   m.sceneScale = std::clamp(sceneScale, 0.25f, 1.0f);
-  if (m.ScaledScene()) m.EnsureSceneTarget();
+  if (m.Smoothed()) m.smoothing.Target(m.SceneWidth(), m.SceneHeight());
+  else if (m.ScaledScene()) m.EnsureSceneTarget();
   glBindFramebuffer(GL_FRAMEBUFFER, m.finalFbo);
   glViewport(0, 0, m.width, m.height);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
-  // A scaled scene is stretched over every pixel of the frame; clearing
-  // it first would be one more full-screen pass for nothing.
-  if (m.ScaledScene()) return;
+  // A scaled or smoothed scene is put over every pixel of the frame;
+  // clearing it first would be one more full-screen pass for nothing.
+  if (m.ScaledScene() || m.Smoothed()) return;
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
@@ -739,11 +778,17 @@ void GLBackend::DrawScene(const SceneFrame& frame) {
   Impl& m = *impl_;
   if (frame.shadow.enabled && frame.shadow.version != m.shadowDrawnVersion && !frame.passes.empty())
     m.DrawShadowMap(frame.shadow);
-  const bool scaled = m.ScaledScene();
-  const GLuint target = scaled ? m.sceneFbo : m.finalFbo;
-  const int targetWidth = scaled ? m.sceneWidth : m.width, targetHeight = scaled ? m.sceneHeight : m.height;
+  const bool smoothed = m.Smoothed();
+  const bool scaled = !smoothed && m.ScaledScene();
+  GLuint target = scaled ? m.sceneFbo : m.finalFbo;
+  int targetWidth = scaled ? m.sceneWidth : m.width, targetHeight = scaled ? m.sceneHeight : m.height;
+  if (smoothed) {
+    target = m.smoothing.Target(m.SceneWidth(), m.SceneHeight());
+    targetWidth = m.smoothing.width();
+    targetHeight = m.smoothing.height();
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, target);
-  if (scaled) {
+  if (scaled || smoothed) {
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, targetWidth, targetHeight);
     glClearColor(0, 0, 0, 1);
@@ -793,7 +838,11 @@ void GLBackend::DrawScene(const SceneFrame& frame) {
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_DEPTH_TEST);
   glBindVertexArray(0);
-  if (scaled) {
+  if (smoothed) {
+    glBindFramebuffer(GL_FRAMEBUFFER, m.finalFbo);
+    glViewport(0, 0, m.width, m.height);
+    m.smoothing.Draw(m.skyVao);
+  } else if (scaled) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m.sceneFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.finalFbo);
     glBlitFramebuffer(0, 0, m.sceneWidth, m.sceneHeight, 0, 0, m.width, m.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
@@ -868,6 +917,9 @@ void GLBackend::SetTrilinear(bool on) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, m.MipFilter());
   }
 }
+
+void GLBackend::SetSpecular(bool on) { impl_->specular = on; }
+void GLBackend::SetEdgeSmoothing(bool on) { impl_->smoothEdges = on; }
 
 void GLBackend::Finish() { glFinish(); }
 

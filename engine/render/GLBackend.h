@@ -30,6 +30,12 @@ class GLBackend {
   // Blends between a picture's two nearest mipmap levels, or takes the
   // nearer one only: a software rasteriser pays for every texel it reads.
   void SetTrilinear(bool on);
+  // The sun's highlight on materials below full roughness (per pixel).
+  void SetSpecular(bool on);
+  // The 3D scene drawn into a picture of its own and put in the frame by
+  // an edge-smoothing pass, before the UI; off, it is drawn as the frame's
+  // scale says (straight in at full size).
+  void SetEdgeSmoothing(bool on);
   void Draw2D(const Batch2D& batch);
   // Marks the end of a frame's commands and waits until at most
   // `maxInFlight` frames are queued on the GPU and unfinished.

@@ -2,18 +2,26 @@
 
 #include <algorithm>
 
+#include "engine/render/Material.h"
+
 namespace engine {
 
 GLMeshShaderKey GLMeshShaderKey::Normalised() const {
   GLMeshShaderKey k = *this;
-  if (!k.textured) k.worldUV = k.cutout = false;
+  if (!k.textured) k.worldUV = k.cutout = k.normalMap = false;
   if (k.unlit) {
     k.shadow = false;
     k.lights = 0;
+    k.specular = k.normalMap = false;
   }
   k.fog = std::clamp(k.fog, 0, 3);
   k.lights = LightSlots(k.lights);
   return k;
+}
+
+void GLMeshShaderKey::SetSurface(const Material& material, bool specularOn, bool normalMapped) {
+  specular = specularOn && material.roughness < 1;
+  normalMap = normalMapped;
 }
 
 int GLMeshShaderKey::LightSlots(int count) {
@@ -25,7 +33,7 @@ int GLMeshShaderKey::LightSlots(int count) {
 uint32_t GLMeshShaderKey::Packed() const {
   return uint32_t(skinned) | uint32_t(textured) << 1 | uint32_t(worldUV) << 2 | uint32_t(unlit) << 3 |
          uint32_t(shadow) << 4 | uint32_t(fog) << 5 | uint32_t(lights) << 8 |
-         uint32_t(cutout) << 20;
+         uint32_t(specular) << 16 | uint32_t(normalMap) << 17 | uint32_t(cutout) << 20;
 }
 
 std::string GLMeshShaderKey::Defines() const {
@@ -36,6 +44,8 @@ std::string GLMeshShaderKey::Defines() const {
   if (unlit) d += "#define UNLIT 1\n";
   if (shadow) d += "#define SHADOW 1\n";
   if (cutout) d += "#define CUTOUT 1\n";
+  if (specular) d += "#define SPECULAR 1\n";
+  if (normalMap) d += "#define NORMAL_MAP 1\n";
   d += "#define FOG " + std::to_string(fog) + "\n";
   d += "#define LIGHTS " + std::to_string(lights) + "\n";
   return d;
@@ -142,10 +152,45 @@ uniform vec4 uLightPos[LIGHTS];
 uniform vec4 uLightColor[LIGHTS];
 uniform vec4 uLightSpot[LIGHTS];
 #endif
-#if FOG > 0
+#if FOG > 0 || defined(SPECULAR)
 uniform vec3 uCamPos;
+#endif
+#if FOG > 0
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;
+#endif
+#if defined(SPECULAR) || defined(NORMAL_MAP)
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+#endif
+#ifdef NORMAL_MAP
+uniform sampler2D uNormalMap;
+uniform vec3 uAmbSky;
+uniform vec3 uAmbGround;
+// The normal map's x and y lean the normal along the directions its u and
+// v grow on the surface (t and b, not unit length), z keeps it.
+vec3 Bent(vec3 n, vec3 t, vec3 b, vec2 st) {
+  vec3 m = texture(uNormalMap, st).xyz * 2.0 - 1.0;
+  return normalize(m.x * t + m.y * b + m.z * n);
+}
+#endif
+#ifdef SPECULAR
+// x: the lobe's sharpness (an exponent, times log2 e), y: the height that
+// keeps its energy as it narrows, z: metal.
+uniform vec3 uSpecular;
+// The sun's highlight, Blinn-Phong with a normalised lobe; the lobe's power
+// is taken as an exponential around its peak (one exp2, where a pow is two
+// transcendental calls), and reflectance rises toward grazing angles.
+vec3 Highlight(vec3 n, vec3 base) {
+  vec3 v = normalize(uCamPos - vWorld);
+  vec3 l = -uSunDir;
+  vec3 h = normalize(l + v);
+  float lobe = exp2(uSpecular.x * (max(dot(n, h), 0.0) - 1.0)) * uSpecular.y * max(dot(n, l), 0.0);
+  float g = 1.0 - max(dot(v, h), 0.0);
+  float g2 = g * g;
+  vec3 f0 = mix(vec3(0.04), base, uSpecular.z);
+  return (f0 + (1.0 - f0) * (g2 * g2 * g)) * (lobe * uSunColor);
+}
 #endif
 // Light adds up in linear space; colours come and go through a gamma of 2
 // (a square and a root are cheap on a software rasteriser, a pow is not).
@@ -161,12 +206,14 @@ void main() {
 #ifdef TEXTURED
 #ifdef WORLD_UV
   vec3 an = abs(vNormal);
-  vec2 p = an.y >= max(an.x, an.z) ? vWorld.xz : (an.x >= an.z ? vWorld.zy : vWorld.xy);
+  bool upward = an.y >= max(an.x, an.z);  // a floor or a ceiling
+  vec2 p = upward ? vWorld.xz : (an.x >= an.z ? vWorld.zy : vWorld.xy);
   vec2 uv = p * uTiling;
 #else
   vec2 uv = vUV * uTiling;
 #endif
-  albedo *= texture(uTex, uv + uScroll * uTime);
+  vec2 st = uv + uScroll * uTime;
+  albedo *= texture(uTex, st);
 #endif
 #ifdef CUTOUT
   // Holes in leaves and fences; what stays is opaque.
@@ -174,16 +221,49 @@ void main() {
   albedo.a = 1.0;
 #endif
   vec3 c = albedo.rgb;
+  float alpha = albedo.a;
 #ifndef UNLIT
   c = Linear(c);
   vec3 sun = vSun;
+  vec3 ambient = vAmbient;
+  vec3 n = normalize(vNormal);
+#ifdef NORMAL_MAP
+#ifdef WORLD_UV
+  // Mapped along the face's main axis: u and v grow along two world axes,
+  // laid onto the surface.
+  vec3 t = upward || an.x < an.z ? vec3(1.0, 0.0, 0.0) : vec3(0.0, 0.0, 1.0);
+  vec3 b = upward ? vec3(0.0, 0.0, 1.0) : vec3(0.0, 1.0, 0.0);
+  t -= n * dot(n, t);
+  b -= n * dot(n, b);
+#else
+  // Mapped by the mesh's own coordinates: the frame follows from how the
+  // position and the coordinates change across the pixel, so meshes need no
+  // tangents of their own.
+  vec3 dpx = dFdx(vWorld), dpy = dFdy(vWorld);
+  vec2 dsx = dFdx(st), dsy = dFdy(st);
+  vec3 rx = cross(dpy, n), ry = cross(n, dpx);
+  vec3 t = rx * dsx.x + ry * dsy.x;
+  vec3 b = rx * dsx.y + ry * dsy.y;
+  // The frame's scale drops out; its sign must not, or a mirrored view
+  // (or mesh) would light the bumps from the wrong side.
+  float k = inversesqrt(max(max(dot(t, t), dot(b, b)), 1e-24)) * sign(dot(dpx, rx));
+  t *= k;
+  b *= k;
+#endif
+  float faceToSun = dot(n, -uSunDir);
+  n = Bent(n, t, b, st);
+  // The sun and the sky per pixel on the bent normal; a bump on a face
+  // turned away from the sun stays dark.
+  sun = uSunColor * (max(dot(n, -uSunDir), 0.0) * clamp(faceToSun * 4.0, 0.0, 1.0));
+  ambient = Linear(mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5));
+#endif
+  float shade = 1.0;
 #ifdef SHADOW
   vec3 s = vShadow.xyz;
-  if (s.x > 0.0 && s.x < 1.0 && s.y > 0.0 && s.y < 1.0 && s.z < 1.0) sun *= texture(uShadowMap, s);
+  if (s.x > 0.0 && s.x < 1.0 && s.y > 0.0 && s.y < 1.0 && s.z < 1.0) shade = texture(uShadowMap, s);
 #endif
-  vec3 light = vAmbient + sun;
+  vec3 light = ambient + sun * shade;
 #if LIGHTS > 0
-  vec3 n = normalize(vNormal);
   for (int i = 0; i < LIGHTS; ++i) {
     vec3 d = uLightPos[i].xyz - vWorld;
     float dist = length(d);
@@ -197,7 +277,15 @@ void main() {
     light += uLightColor[i].rgb * max(dot(n, l), 0.0) * att;
   }
 #endif
-  c = sqrt(ToneMap(c * light));
+#ifdef SPECULAR
+  vec3 glint = Highlight(n, c) * shade;
+  c = c * light + glint;
+  // A highlight on glass or water is reflected light, not seen through.
+  alpha = min(1.0, alpha + dot(glint, vec3(0.3, 0.59, 0.11)));
+#else
+  c *= light;
+#endif
+  c = sqrt(ToneMap(c));
 #endif
 #if FOG > 0
   float d = length(vWorld - uCamPos);
@@ -211,7 +299,7 @@ void main() {
 #endif
   c = mix(uFogColor, c, f);
 #endif
-  fragColor = vec4(c, albedo.a);
+  fragColor = vec4(c, alpha);
 }
 )";
 }

@@ -10,6 +10,8 @@
 
 namespace engine {
 
+struct Material;
+
 struct GLMeshShaderKey {
   bool skinned = false;
   bool textured = false;
@@ -19,9 +21,17 @@ struct GLMeshShaderKey {
   int fog = 0;          // 0 none, 1 linear, 2 exponential, 3 squared exponential
   int lights = 0;       // point and spot lights summed, one of LightSlots()'s sizes
   bool cutout = false;  // texels under half alpha are dropped (leaves, fences)
+  // The surface's look, per pixel: the sun's highlight (a material below
+  // full roughness) and a normal map bending the sun's and the lamps' light.
+  bool specular = false;
+  bool normalMap = false;
 
-  // Drops what a variant cannot use (an unlit one has no light or shadow,
-  // an untextured one no mapping), so equal shaders share one key.
+  // The material's look where the preset draws it: its highlight unless it
+  // is fully rough, its normal map when the batch carries one.
+  void SetSurface(const Material& material, bool specularOn, bool normalMapped);
+  // Drops what a variant cannot use (an unlit one has no light, shadow or
+  // highlight, an untextured one no mapping or normal map), so equal
+  // shaders share one key.
   GLMeshShaderKey Normalised() const;
   uint32_t Packed() const;
   // The light arrays' size for `count` lights: 0, 1, 2, 4 or 8, so a few

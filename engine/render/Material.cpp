@@ -75,6 +75,18 @@ bool MaterialLibrary::LoadText(const std::string& text, const std::string& file)
                  "\" is malformed; keeping its default");
       ok = false;
     };
+    // A share from 0 to 1; anything else is named with the range it missed.
+    auto readShare = [&](const std::string& field, const nlohmann::json& value, float& out) {
+      if (!FitsFloat(value)) return fail(field);
+      const double v = value.get<double>();
+      if (v < 0 || v > 1) {
+        Log::Error("<color=red>Material:</color> " + file + ": material \"" + name + "\" field \"" + field + "\" is " +
+                   value.dump() + ", outside 0..1; keeping its default");
+        ok = false;
+        return;
+      }
+      out = float(v);
+    };
     if (!j.is_object()) {
       fail("(entry)");
       continue;
@@ -98,6 +110,13 @@ bool MaterialLibrary::LoadText(const std::string& text, const std::string& file)
         else fail(key);
       } else if (key == "world") {
         if (value.is_boolean()) m.world = value.get<bool>();
+        else fail(key);
+      } else if (key == "roughness") {
+        readShare(key, value, m.roughness);
+      } else if (key == "metal") {
+        readShare(key, value, m.metal);
+      } else if (key == "normal") {
+        if (value.is_string()) m.normal = value.get<std::string>();
         else fail(key);
       } else if (key == "unlit") {
         if (value.is_boolean()) m.unlit = value.get<bool>();

@@ -15,13 +15,26 @@
 // moves the mapping in repeats per second (water).
 // "Concrete" finds "Materials/Concrete" and the other way round.
 // An untextured material draws in `color`; a textured one draws its picture
-// multiplied by `tint`. An unknown name is logged once (with the file) and
+// multiplied by `tint`.
+//
+// The surface's look under the sun, both optional:
+//   "roughness": 0..1, default 1. Below 1 the sun leaves a highlight, the
+//     smaller and brighter the lower the value (0.1 glass and still water,
+//     0.5 worn metal); 1 is matte and costs nothing extra.
+//   "metal": 0..1, default 0. How far the highlight takes the albedo's
+//     colour instead of a faint white one; the diffuse colour stays, so a
+//     metal with nothing around it to reflect still reads.
+//   "normal": a normal map's picture path. Left out, "<texture>_Normal" is
+//     used when that picture ships (and silently none when it does not);
+//     "" turns normal mapping off for the material. Only presets that light
+//     per pixel read it. An unknown name is logged once (with the file) and
 // drawn in a loud magenta so the mistake shows.
 // A "cutout" material (leaves, fences) drops the texels whose alpha is below
 // one half: drawn with the opaque batches, depth-written and unsorted, so
 // foliage costs neither blending nor a sort, and it casts holed shadows.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -38,6 +51,9 @@ struct Material {
   Vec2 tiling{1, 1};
   Vec2 scroll{0, 0};
   bool world = false;
+  float roughness = 1;
+  float metal = 0;
+  std::optional<std::string> normal;  // none: by the texture's name; "": no normal map
   bool unlit = false;
   bool transparent = false;
   bool cutout = false;

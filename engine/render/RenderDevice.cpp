@@ -237,6 +237,9 @@ void RenderDevice::RenderFrame(Scene* scene, float alpha) {
   FrameStats s;
   m.builder->SetLimits(m.options.quality.maxLights, m.options.quality.shadows);
   m.gl->SetTrilinear(m.options.quality.trilinear);
+  m.builder->SetNormalMaps(m.options.quality.normalMaps);
+  m.gl->SetSpecular(m.options.quality.specular);
+  m.gl->SetEdgeSmoothing(m.options.quality.fxaa);
   m.frameWidth = w;
   m.frameHeight = h;
   m.frameScale = m.options.quality.renderScale;

@@ -6,12 +6,19 @@
 namespace engine {
 
 RenderQuality RenderQuality::For(GraphicsPreset preset) {
+  RenderQuality q{1.0f, true, 8, true};
   switch (preset) {
-    case GraphicsPreset::Low: return {0.67f, false, 2, false};
-    case GraphicsPreset::Medium: return {0.7f, true, 4, false};
+    case GraphicsPreset::Low: q = {0.67f, false, 2, false}; break;
+    case GraphicsPreset::Medium: q = {0.7f, true, 4, false}; break;
     case GraphicsPreset::High: break;
   }
-  return {1.0f, true, 8, true};
+  // High has no frame budget to keep; the others stay within one on two
+  // software threads.
+  const bool high = preset == GraphicsPreset::High;
+  q.specular = high;
+  q.normalMaps = high;
+  q.fxaa = high;
+  return q;
 }
 
 const char* PresetName(GraphicsPreset preset) {

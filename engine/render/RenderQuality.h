@@ -16,6 +16,11 @@ struct RenderQuality {
   bool shadows = true;    // the sun's kept shadow map
   int maxLights = 8;      // point and spot lights an object sums, of those that reach it
   bool trilinear = true;  // textures blend two mipmap levels; off: the nearer level only
+  // The surface look, paid per pixel: the sun's highlight on materials below
+  // full roughness, normal maps, and an edge-smoothing pass over the scene.
+  bool specular = true;
+  bool normalMaps = true;
+  bool fxaa = true;
 
   static RenderQuality For(GraphicsPreset preset);
 };

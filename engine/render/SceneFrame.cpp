@@ -294,6 +294,7 @@ void SceneFrameBuilder::BuildPass(const Scene& scene, const Camera& camera, floa
     MeshBatch b{items_[i].mesh, items_[i].material, nullptr, uint32_t(out.instances.size()), 0,
                 uint32_t(items_[i].key & 0xFFu)};
     if (!b.material->texture.empty()) b.texture = &pictures_.Get(b.material->texture);
+    b.normalMap = normalMaps_.For(*b.material);
     while (j < items_.size() && items_[j].key == items_[i].key) out.instances.push_back(items_[j++].instance);
     b.instanceCount = uint32_t(j - i);
     const bool transparent = (items_[i].key >> 63) != 0;

@@ -15,6 +15,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/NormalMapLookup.h"
 #include "engine/render/Picture.h"
 
 namespace engine {
@@ -37,6 +38,7 @@ struct MeshBatch {
   // The pass's point and spot lights that reach some instance of the batch
   // (bit i: the pass's light i); the others are not summed for its pixels.
   uint32_t lightMask = 0;
+  const Picture* normalMap = nullptr;  // null: lit by the mesh's own normals
 };
 
 struct SkinnedMeshLod;
@@ -51,6 +53,7 @@ struct SkinnedBatch {
   Vec4 color;
   uint32_t firstJoint, jointCount;
   uint32_t lightMask = 0;  // as a mesh batch's
+  const Picture* normalMap = nullptr;
 };
 
 struct WorldVertex {
@@ -144,6 +147,8 @@ class SceneFrameBuilder {
   // object (up to kMaxLights; those nearest the camera first) and whether
   // the sun's shadow is drawn at all.
   void SetLimits(int maxLights, bool shadows);
+  // Whether batches carry their material's normal map (loaded on first use).
+  void SetNormalMaps(bool on) { normalMaps_.SetEnabled(on); }
 
  private:
   struct Item {
@@ -170,6 +175,7 @@ class SceneFrameBuilder {
   MaterialLibrary& materials_;
   MeshLibrary& meshes_;
   PictureLibrary& pictures_;
+  NormalMapLookup normalMaps_{pictures_};
   struct LightCandidate {
     float distance;
     Light* light;

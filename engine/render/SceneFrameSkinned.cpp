@@ -84,6 +84,7 @@ void SceneFrameBuilder::AddSkinned(const Scene& scene, CameraPass& pass, uint32_
     out.skinned.push_back({&part->lods[size_t(lod)], mat, tex, world,
                            Vec4(albedo.r * tint.r, albedo.g * tint.g, albedo.b * tint.b, albedo.a * tint.a), first,
                            count, mat->unlit ? 0u : LightsReaching(pass.lights, centre, radius)});
+    out.skinned.back().normalMap = normalMaps_.For(*mat);
     out.triangles += part->lods[size_t(lod)].triangleCount();
     ++out.drawCalls;
   }
