@@ -545,6 +545,92 @@ def cladding(name):
     return f
 
 
+# --- the weapons in hand and the arms holding them ---------------------------
+# Seen a hand's length from the eye, so finer than the world's surfaces and
+# mapped by model position (tools/gen_weapons.py): u runs along the gun.
+# Each keeps its own colour (materials tint them white or shade them).
+
+
+def gun_metal(name):
+    # Dull phosphated steel: a fine stipple, faint streaks along the gun
+    # from handling, and bright bare metal where wear has rubbed through.
+    big, fine, wear = Fbm(seed_of(name), 4, 3), Noise(seed_of(name) + 30, 64), Fbm(seed_of(name) + 31, 12, 2)
+    streaks = Noise(seed_of(name) + 32, 32)
+    base, bare = hexc("#5A5F64"), hexc("#A4A8AA")
+    rng = random.Random(seed_of(name))
+    scratches = [(rng.random(), rng.random(), 0.15 + 0.25 * rng.random()) for _ in range(7)]
+
+    def f(u, v):
+        k = 0.9 + 0.12 * big.at(u, v) + 0.08 * (fine.at(u, v) - 0.5) + 0.05 * (streaks.at(u * 0.125, v) - 0.5)
+        c = scale(base, k)
+        rub = smooth(0.68, 0.84, wear.at(u, v)) * 0.35
+        for su, sv, length in scratches:
+            du = (u - su) % 1
+            if du < length and abs(((v - sv - du * 0.08) % 1) - 0.5) > 0.497:
+                rub = max(rub, 0.5 * (1 - du / length))
+        return mix(c, bare, rub)
+    return f
+
+
+def gun_polymer(name):
+    # Moulded plastic with a fine pebbled grain and a few scuffs, in a light
+    # neutral grey: the materials tint it black, tan or olive.
+    fine, pebble, scuff = Noise(seed_of(name), 64), Noise(seed_of(name) + 33, 128), Fbm(seed_of(name) + 34, 5, 2)
+    base = hexc("#9A9A96")
+
+    def f(u, v):
+        k = 0.93 + 0.07 * fine.at(u, v) + 0.1 * (pebble.at(u, v) - 0.5)
+        k += 0.1 * smooth(0.7, 0.85, scuff.at(u, v))
+        return scale(base, k)
+    return f
+
+
+def gun_wood(name):
+    # Oiled walnut: grain lines running along the stock with darker bands
+    # and a soft sheen where hands hold it.
+    grain, fine, fig = Noise(seed_of(name), 6), Noise(seed_of(name) + 35, 64), Fbm(seed_of(name) + 36, 3, 2)
+    dark, light = hexc("#5A3418"), hexc("#93602F")
+
+    def f(u, v):
+        g = 0.5 + 0.5 * math.sin((v * 12 + 0.9 * grain.at(u, v) + 0.4 * fig.at(u, v)) * 2 * math.pi)
+        c = mix(dark, light, 0.35 + 0.55 * g * g)
+        return scale(c, 0.9 + 0.14 * fine.at(u * 0.25, v))
+    return f
+
+
+def sleeve(name):
+    # The player's side's field jacket: the woodland pattern's greens and
+    # browns in soft blotches, over a twill weave that shows close up.
+    shapes, small, fine = Fbm(seed_of(name), 3, 3), Fbm(seed_of(name) + 37, 6, 2), Noise(seed_of(name) + 38, 64)
+    green, dark, brown, black = hexc("#66734A"), hexc("#43502F"), hexc("#745F40"), hexc("#2A2E22")
+
+    def f(u, v):
+        a, b = shapes.at(u, v), small.at(v, u)
+        c = green
+        if a > 0.56:
+            c = dark
+        if b > 0.6:
+            c = brown
+        if a < 0.36 and b > 0.5:
+            c = black
+        twill = 0.92 + 0.08 * (0.5 + 0.5 * math.sin((u + v) * 96 * math.pi))
+        return scale(c, twill * (0.95 + 0.08 * fine.at(u, v)))
+    return f
+
+
+def glove(name):
+    # Worn tan leather: creased, with darker patches where it bends and a
+    # little shine on the rubbed parts.
+    big, creases, fine = Fbm(seed_of(name), 4, 3), Noise(seed_of(name) + 39, 24), Noise(seed_of(name) + 40, 96)
+    base, worn = hexc("#A8946E"), hexc("#C2AE88")
+
+    def f(u, v):
+        c = mix(base, worn, smooth(0.55, 0.8, big.at(u, v)) * 0.7)
+        crease = smooth(0.035, 0.0, abs(creases.at(u, v) - 0.5)) * 0.22
+        return scale(c, (0.92 + 0.1 * fine.at(u, v)) * (1 - crease))
+    return f
+
+
 # The facade atlas: the pieces mapped once across a face, four to a picture
 # so a building's windows, doors, crates and cloth are one material and one
 # draw. Quarters, left to right and top to bottom: window, door, crate side,
@@ -612,6 +698,11 @@ TEXTURES = {
     "LeafCard": leaf_card,
     "ChainLink": chain_link,
     "Pickets": pickets,
+    "GunMetal": gun_metal,
+    "GunPolymer": gun_polymer,
+    "GunWood": gun_wood,
+    "Sleeve": sleeve,
+    "Glove": glove,
 }
 
 
