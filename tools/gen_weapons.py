@@ -519,8 +519,6 @@ COMMON_GUN = {
     "sprintXPosition": 0.05,
     "sprintYPosition": -0.03,
     "sprintZPosition": 0.12,
-    "tracerOffset": [0.1, -0.08, 0.35],
-    "muzzleSmokeOffset": [0.1, -0.08, 0.45],
 }
 
 WEAPONS = [
@@ -629,6 +627,11 @@ def gun_prefab(w):
     fields.update(w["fields"])
     fields["modelMesh"] = f"Meshes/{name}_Metal"
     muzzle = w["muzzle"]
+    # Smoke and tracers start at the muzzle as it sits in view at rest.
+    at = [genkit.r3(fields["unzoomXPosition"]), genkit.r3(fields["unzoomYPosition"] - 0.02),
+          genkit.r3(fields["unzoomZPosition"] + w.get("reach", REACH) + muzzle)]
+    fields["muzzleSmokeOffset"] = at
+    fields["tracerOffset"] = at[:2] + [genkit.r3(at[2] + 0.05)]
     reach = w.get("reach", REACH)
     parts = w["model"](eye_in_model(fields, reach))
     BUILT[name] = (fields, reach, parts)
