@@ -293,6 +293,9 @@ def drum_mesh():
     return m
 
 
+FENCE_HEIGHT = {"chain": 1.9, "pickets": 1.1}
+
+
 def fence_meshes(kind, length):
     """A run of fence `length` long along x, centred, standing on y = 0:
     its frame (posts and rails, solid) and its infill on one card. Chain
@@ -301,7 +304,7 @@ def fence_meshes(kind, length):
     frame, infill = Mesh(), Mesh()
     half = length / 2
     if kind == "chain":
-        height, spacing = 1.9, 2.5
+        height, spacing = FENCE_HEIGHT[kind], 2.5
         posts = max(1, math.ceil(length / spacing))
         for i in range(posts + 1):
             frame.cylinder((-half + length * i / posts, 0, 0), 0.04, height + 0.05, segments=6)
@@ -311,7 +314,7 @@ def fence_meshes(kind, length):
         card(infill, (0.0, height / 2 + 0.02, 0.0), (half, 0.0, 0.0), (0.0, height / 2 - 0.03, 0.0), (0.0, 1.0, 0.0),
              u_repeat=length / 0.8, v_repeat=height / 0.8)
     else:
-        height, spacing = 1.1, 2.0
+        height, spacing = FENCE_HEIGHT[kind], 2.0
         posts = max(1, math.ceil(length / spacing))
         for i in range(posts + 1):
             frame.box_at((-half + length * i / posts, 0.6, -0.06), (0.1, 1.2, 0.1))
@@ -319,7 +322,7 @@ def fence_meshes(kind, length):
             frame.box_at((0.0, y, -0.04), (length, 0.08, 0.03))
         card(infill, (0.0, height / 2, 0.0), (half, 0.0, 0.0), (0.0, height / 2, 0.0), (0.0, 0.0, 1.0),
              u_repeat=length / 0.9, back_normal=(0.0, 0.0, -1.0))
-    return frame, infill, height
+    return frame, infill
 
 
 FENCE_LOOK = {"chain": ("Materials/Metal", "Materials/Fence_Wire", "Metal"),
@@ -332,7 +335,7 @@ def fence(clear, name, kind, a, b, mesh):
     mission generator see it like a wall and shots stop on it."""
     clear.check_fence(name, a, b)
     length = math.hypot(b[0] - a[0], b[1] - a[1])
-    _, _, height = fence_meshes(kind, length)
+    height = FENCE_HEIGHT[kind]
     yaw = math.degrees(math.atan2(-(b[1] - a[1]), b[0] - a[0]))
     mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
     frame_material, infill_material, tag = FENCE_LOOK[kind]
@@ -505,7 +508,7 @@ def build(content, root):
     for name, kind, a, b in FENCES:
         mesh = "Prop_Fence_" + name.split()[0]
         length = math.hypot(b[0] - a[0], b[1] - a[1])
-        meshes[mesh], meshes[mesh + "_Infill"], _ = fence_meshes(kind, length)
+        meshes[mesh], meshes[mesh + "_Infill"] = fence_meshes(kind, length)
         fences += fence(clear, name, kind, a, b, mesh)
     solids.append({"name": "Fences", "children": fences})
 
