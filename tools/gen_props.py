@@ -179,11 +179,26 @@ def leaf_cluster(m, centre, out, size, rng):
 TREE_HEIGHT = 8.0  # the tree meshes' own height; each tree is scaled to its own
 
 
+def leafy_core(m, start, centre, radii):
+    """Maps the faces added since `start` (a solid clump inside the cards)
+    onto the middle of the leaf card's picture, three quarters leaves: the
+    clump is drawn in the cards' own batch (one draw fewer per kind of
+    tree or shrub) and reads as dense foliage with a few gaps."""
+    for i in range(start, len(m.faces)):
+        corners, n = m.faces[i]
+        mapped = []
+        for p, _ in corners:
+            u = 0.5 + 0.15 * (p[0] - centre[0] + 0.6 * (p[2] - centre[2])) / radii[0]
+            v = 0.5 - 0.15 * (p[1] - centre[1]) / radii[1]
+            mapped.append((p, (u, v)))
+        m.faces[i] = (mapped, n)
+
+
 def broad_tree(rng):
-    """A trunk forking into a few limbs (bark), a small solid core of the
-    crown (so no gap shows the sky straight through it) and the crown's
-    leaf clusters on cards round it."""
-    wood, core, leaves = Mesh(), Mesh(), Mesh()
+    """A trunk forking into a few limbs (bark), and the crown: a small
+    leafy core (so no gap shows the sky straight through it) and the leaf
+    clusters on cards round it."""
+    wood, leaves = Mesh(), Mesh()
     wood.cylinder((0, 0, 0), 0.26, 4.8, segments=7, caps=False, top_radius=0.14)
     centre = (0.0, 5.6, 0.0)
     for i in range(5):
@@ -191,7 +206,8 @@ def broad_tree(rng):
         base = (0.0, rng.uniform(3.2, 4.4), 0.0)
         tip = (math.cos(a) * rng.uniform(1.5, 2.1), rng.uniform(5.2, 6.4), math.sin(a) * rng.uniform(1.5, 2.1))
         limb(wood, base, tip, 0.1, 0.04)
-    core.blob(centre, (1.5, 1.15, 1.5), rng, rings=3, segments=6, jitter=0.15)
+    leaves.blob(centre, (1.5, 1.15, 1.5), rng, rings=3, segments=6, jitter=0.15)
+    leafy_core(leaves, 0, centre, (1.5, 1.15, 1.5))
     golden = math.pi * (3 - math.sqrt(5))
     count = 15
     for i in range(count):
@@ -202,15 +218,16 @@ def broad_tree(rng):
         at = (centre[0] + out[0] * 2.3 * rng.uniform(0.85, 1.05), centre[1] + out[1] * 1.7,
               centre[2] + out[2] * 2.3 * rng.uniform(0.85, 1.05))
         leaf_cluster(leaves, at, out, rng.uniform(2.0, 2.5), rng)
-    return wood, core, leaves
+    return wood, leaves
 
 
 def pine_tree(rng):
-    """A straight trunk, a slim solid cone inside and tiers of drooping
+    """A straight trunk, a slim leafy cone inside and tiers of drooping
     sprays on cards, wide at the bottom and short at the top."""
-    wood, core, leaves = Mesh(), Mesh(), Mesh()
+    wood, leaves = Mesh(), Mesh()
     wood.cylinder((0, 0, 0), 0.22, 7.4, segments=7, caps=False, top_radius=0.05)
-    core.cylinder((0, 1.9, 0), 0.95, 5.9, segments=7, caps=False, top_radius=0.0)
+    leaves.cylinder((0, 1.9, 0), 0.95, 5.9, segments=7, caps=False, top_radius=0.0)
+    leafy_core(leaves, 0, (0.0, 4.85, 0.0), (0.95, 2.95, 0.95))
     tiers = 6
     for t in range(tiers):
         k = t / (tiers - 1)
@@ -233,17 +250,19 @@ def pine_tree(rng):
     top = (0.0, 7.6, 0.0)
     card(leaves, top, (0.45, 0.0, 0.0), (0.0, 0.6, 0.0), (0.0, 1.0, 0.0))
     card(leaves, top, (0.0, 0.0, 0.45), (0.0, 0.6, 0.0), (0.0, 1.0, 0.0))
-    return wood, core, leaves
+    return wood, leaves
 
 
 def shrub_meshes(rng):
-    """A low solid clump of leaves (about 0.9 m across) in a ring of leaf
-    cards, 1.6 m across: the cards give the outline, the clump the body."""
-    core, leaves = Mesh(), Mesh()
+    """A low leafy clump (about 0.9 m across) in a ring of leaf cards, 1.6 m
+    across: the cards give the outline, the clump the body."""
+    leaves = Mesh()
     for _ in range(2):
         r = rng.uniform(0.32, 0.42)
-        core.blob((rng.uniform(-0.15, 0.15), r * 0.7, rng.uniform(-0.15, 0.15)), (r, r * 0.8, r), rng, rings=3,
-                  segments=6, jitter=0.2)
+        centre = (rng.uniform(-0.15, 0.15), r * 0.7, rng.uniform(-0.15, 0.15))
+        start = len(leaves.faces)
+        leaves.blob(centre, (r, r * 0.8, r), rng, rings=3, segments=6, jitter=0.2)
+        leafy_core(leaves, start, centre, (r, r * 0.8, r))
     spin = rng.uniform(0, math.pi)
     for i in range(3):
         a = spin + math.pi * i / 3
@@ -256,7 +275,7 @@ def shrub_meshes(rng):
         up = _unit(_add((0.0, 0.6, 0.0), radial, 1.0))
         card(leaves, _add((0.0, 0.75, 0.0), radial, 0.25), tuple(x * 0.55 for x in tangent),
              tuple(x * 0.55 for x in up), _unit(_add(radial, (0.0, 1.0, 0.0))))
-    return core, leaves
+    return leaves
 
 
 def rock_mesh(rng, size):
@@ -419,14 +438,13 @@ def boulder(clear, name, x, z, size, variant):
             solid_box(name + " Block", (x, size * 0.45, z), (size * 1.4, size * 0.9, size * 1.2), "Stone")]
 
 
-TREE_PARTS = (("Wood", "", "Materials/Tree_Bark"), ("Core", "_Core", "Materials/Leaves"),
-              ("Leaves", "_Cards", "Materials/Leaf_Card"))
+TREE_PARTS = (("Wood", "", "Materials/Tree_Bark"), ("Leaves", "_Leaves", "Materials/Leaf_Card"))
 CARD_MATERIAL = {"broad": "Materials/Leaf_Card", "pine": "Materials/Pine_Card"}
 
 
 def tree(clear, name, x, z, kind, rng):
-    """A tree of this file's meshes (trunk and limbs, the crown's core, its
-    leaf cards) scaled to its height, its trunk solid."""
+    """A tree of this file's meshes (trunk and limbs, the crown's leaves)
+    scaled to its height, its trunk solid."""
     clear.check_solid(name, x, z, 1.0)
     height = rng.uniform(7.0, 9.5)
     k = height / TREE_HEIGHT
@@ -457,11 +475,7 @@ def scatter(clear, rng, count, radius, near_wall, variants, material, name, scal
             continue
         node = {"name": "%s %d" % (name, len(nodes) + 1), "position": vec(x, 0, z),
                 "rotation": vec(0, rng.uniform(0, 360), 0), "scale": vec(k, k * rng.uniform(0.85, 1.1), k)}
-        parts = rng.choice(variants)
-        if isinstance(parts, str):
-            node["components"] = [renderer(parts, material, shadows)]
-        else:
-            node["children"] = [{"name": part, "components": [renderer(mesh, mat, shadows)]} for part, mesh, mat in parts]
+        node["components"] = [renderer(rng.choice(variants), material, shadows)]
         nodes.append(node)
     return nodes
 
@@ -470,14 +484,11 @@ def build(content, root):
     clear = Clearance(root)
     rng = random.Random(SEED)
     meshes = {}
-    shrubs = []
     for i in range(2):
-        mesh = "Prop_Shrub_%d" % (i + 1)
-        meshes[mesh], meshes[mesh + "_Cards"] = shrub_meshes(rng)
-        shrubs.append((("Core", mesh, "Materials/Leaves"), ("Leaves", mesh + "_Cards", "Materials/Leaf_Card")))
+        meshes["Prop_Shrub_%d" % (i + 1)] = shrub_meshes(rng)
     for kind, make in (("Broad", broad_tree), ("Pine", pine_tree)):
         mesh = "Prop_Tree_" + kind
-        meshes[mesh], meshes[mesh + "_Core"], meshes[mesh + "_Cards"] = make(rng)
+        meshes[mesh], meshes[mesh + "_Leaves"] = make(rng)
     for i in range(2):
         meshes["Prop_Rock_%d" % (i + 1)] = rock_mesh(rng, 1.0)
     ring, radius, height = sandbag_ring_mesh()
@@ -513,7 +524,8 @@ def build(content, root):
     solids.append({"name": "Fences", "children": fences})
 
     decor = [
-        {"name": "Shrubs", "children": scatter(clear, rng, 46, 0.9, 0.7, shrubs, None, "Shrub", (0.7, 1.4))},
+        {"name": "Shrubs", "children": scatter(clear, rng, 46, 0.9, 0.7, ["Prop_Shrub_1", "Prop_Shrub_2"],
+                                               "Materials/Leaf_Card", "Shrub", (0.7, 1.4))},
         {"name": "Stones", "children": scatter(clear, rng, 30, 0.4, 0.5, ["Prop_Rock_1", "Prop_Rock_2"],
                                                "Materials/Rock", "Stone", (0.2, 0.45))},
     ]

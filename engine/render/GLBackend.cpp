@@ -202,6 +202,7 @@ struct GLBackend::Impl {
   std::string description;
   GLProgram sky, quad, flat, solid, glyphs, shadow, shadowCutout;
   std::unordered_map<uint32_t, GLProgram> meshPrograms;  // by GLMeshShaderKey::Packed()
+  std::unordered_map<uint32_t, GLProgram> cutoutDepthPrograms;  // the same, for cutout batches' depth pass
   std::unordered_map<uint32_t, bool> brokenPrograms;     // reported once each
   uint64_t passStamp = 0;
   // What the pass being drawn gives every mesh program.
@@ -618,10 +619,62 @@ struct GLBackend::Impl {
     uint32_t i = 0;
     for (; i < p.batchCount; ++i) {
       const MeshBatch& b = frame.batches[p.firstBatch + i];
-      if (b.material->transparent || frame.instances[b.firstInstance].color.a < 1) break;
+      if (b.material->transparent || frame.instances[b.firstInstance].color.a < 1 || Cutout(frame, b)) break;
       DrawBatch(b);
     }
+    const uint32_t firstCutout = i;
+    while (i < p.batchCount && Cutout(frame, frame.batches[p.firstBatch + i])) ++i;
+    DrawCutouts(frame, p.firstBatch + firstCutout, i - firstCutout);
     return i;
+  }
+
+  // Drawn with the opaque batches (a see-through tint sorts it with the
+  // blended ones, where it is drawn in one pass).
+  static bool Cutout(const SceneFrame& frame, const MeshBatch& b) {
+    return b.material->cutout && b.texture && !b.material->transparent && frame.instances[b.firstInstance].color.a >= 1;
+  }
+
+  // Cutout batches, last of the opaque ones, in two passes. A shader that
+  // discards is depth-tested only after it has run, so leaves behind a wall
+  // would be lit and fogged for nothing: the first pass writes the depth of
+  // their solid texels with a shader that only reads the texture, the
+  // second shades with the plain variant where the depth is exactly theirs,
+  // tested before the shader (holes and hidden leaves cost nothing there).
+  void DrawCutouts(const SceneFrame& frame, uint32_t first, uint32_t count) {
+    if (count == 0) return;
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    for (uint32_t i = 0; i < count; ++i) {
+      const MeshBatch& b = frame.batches[first + i];
+      // The shading pass's own key, so both programs place the vertices alike.
+      GLProgram* prog = CutoutDepthProgram(KeyFor(*b.material, true, false, b.lightMask, b.normalMap));
+      if (!prog) continue;
+      glUseProgram(prog->id);
+      glUniformMatrix4fv(prog->Loc("uViewProj"), 1, GL_FALSE, &pass->viewProjection[0][0]);
+      glUniform1i(prog->Loc("uTex"), 0);
+      BindMaterialTexture(*prog, *b.material, b.texture, Vec2(0));
+      BindInstances(b, instanceVbo);
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_EQUAL);
+    for (uint32_t i = 0; i < count; ++i) DrawBatch(frame.batches[first + i], false);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+  }
+
+  GLProgram* CutoutDepthProgram(const GLMeshShaderKey& key) {
+    const uint32_t packed = key.Packed();
+    auto it = cutoutDepthPrograms.find(packed);
+    if (it != cutoutDepthPrograms.end()) return &it->second;
+    if (brokenPrograms.count(packed | 0x80000000u)) return nullptr;
+    GLProgram p;
+    std::string error;
+    if (!p.Link(header + key.Defines(), MeshVertexShader(), CutoutDepthFragmentShader(), &error)) {
+      brokenPrograms[packed | 0x80000000u] = true;
+      Log::Error("<color=red>Render:</color> the cutout depth shader " + key.Defines() + " does not build: " + error);
+      return nullptr;
+    }
+    return &cutoutDepthPrograms.emplace(packed, std::move(p)).first->second;
   }
 
   // The rest of the pass after its opaque part: the sky where nothing
@@ -667,9 +720,12 @@ struct GLBackend::Impl {
     }
   }
 
-  void DrawBatch(const MeshBatch& b) {
+  // `cutout` false shades a cutout batch without its discard (its depth is
+  // already laid down).
+  void DrawBatch(const MeshBatch& b, bool cutout = true) {
     GLProgram* p = nullptr;
-    const GLMeshShaderKey key = KeyFor(*b.material, b.texture != nullptr, false, b.lightMask, b.normalMap);
+    GLMeshShaderKey key = KeyFor(*b.material, b.texture != nullptr, false, b.lightMask, b.normalMap);
+    if (!cutout) key.cutout = false;
     if (!UseMeshProgram(key, b.lightMask, p)) return;
     BindSurface(*p, key, *b.material, b.normalMap);
     BindMaterialTexture(*p, *b.material, b.texture, b.material->scroll);

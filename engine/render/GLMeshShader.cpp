@@ -74,6 +74,9 @@ layout(location = 7) in vec4 iColor;
 flat out vec4 vColor;
 #endif
 uniform mat4 uViewProj;
+// A cutout batch's depth pass and its shading pass compare depths for
+// equality, across two programs.
+invariant gl_Position;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
@@ -300,6 +303,19 @@ void main() {
   c = mix(uFogColor, c, f);
 #endif
   fragColor = vec4(c, alpha);
+}
+)";
+}
+
+const char* CutoutDepthFragmentShader() {
+  return R"(
+in vec2 vUV;
+uniform sampler2D uTex;
+uniform vec2 uTiling;
+out vec4 fragColor;
+void main() {
+  if (texture(uTex, vUV * uTiling).a < 0.5) discard;
+  fragColor = vec4(1.0);
 }
 )";
 }

@@ -43,5 +43,10 @@ struct GLMeshShaderKey {
 
 const char* MeshVertexShader();
 const char* MeshFragmentShader();
+// With the mesh vertex shader: writes the depth of a cutout batch's solid
+// texels and nothing else. Its discard keeps the rasteriser from testing
+// depth before the shader, so it is kept to one texture read; the batch is
+// then shaded by the plain variant against that depth, tested early.
+const char* CutoutDepthFragmentShader();
 
 }  // namespace engine
