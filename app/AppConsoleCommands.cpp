@@ -9,6 +9,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/NumberText.h"
 #include "contracts/PrefKeys.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/input/FocusNavigator.h"
 #include "engine/input/InputSystem.h"
@@ -172,6 +173,24 @@ const bool registered = [] {
   engine::Console::RegisterQuery("detail", 4, 4,
                                  "detail X Y W H (mean luminance step between neighbouring pixels: texture, not gradient)",
                                  [](const engine::Args& a) { return Region(a, RegionMeasure::Detail); });
+  // What the last frame drew: its triangles, and the detail a static mesh
+  // renderer was last given by its distance (what the budget then left out
+  // is not told apart here).
+  engine::Console::RegisterQuery("triangles", 0, 0, "triangles (drawn in the last frame)", [](const engine::Args&) {
+    auto* device = engine::TheEngine().Service<engine::RenderDevice>();
+    if (!device || !device->drawing()) return engine::QueryResult::Fail("nothing is drawn in this run (use --offscreen)");
+    return engine::QueryResult::Value(std::to_string(device->stats().triangles));
+  });
+  engine::Console::RegisterQuery("meshdetail", 1, 1, "meshdetail PATH (full, reduced or hidden, as its distance last chose)",
+                                 [](const engine::Args& a) {
+                                   std::string error;
+                                   engine::Node* n = engine::Console::FindNode(a[0], &error);
+                                   if (!n) return engine::QueryResult::Fail(error);
+                                   auto* r = n->GetComponent<engine::MeshRenderer>();
+                                   if (!r) return engine::QueryResult::Fail(a[0] + " has no MeshRenderer");
+                                   static const char* const names[] = {"full", "reduced", "hidden"};
+                                   return engine::QueryResult::Value(names[int(r->lastDetail())]);
+                                 });
   return true;
 }();
 

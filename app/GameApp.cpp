@@ -205,6 +205,7 @@ void GameApp::AddOverlays() {
   }
   // Over play and the menus, under the pause and result panels.
   device.AddOverlay(&platform_->fps, engine::DrawLayer::kBanner + 1);
+  platform_->fps.SetFrameStats(&device.stats());
   platform_->consoleOverlay = std::make_unique<engine::ConsoleOverlay>(platform_->console);
   device.AddOverlay(platform_->consoleOverlay.get(), engine::DrawLayer::kConsole);
 }

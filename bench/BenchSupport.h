@@ -110,11 +110,13 @@ namespace bench {
 
 // Physics and the navigation mesh in every loaded scene, as the app sets
 // them up: without them the soldiers find no mesh and stand inert, and a
-// mission frame measures none of their walking.
+// mission frame measures none of their walking. The mission's mesh is the
+// one shipped with the content, as in the game, so a run does not build it.
 inline void InstallNavigation() {
   static bool installed = false;
   if (installed) return;
   installed = true;
+  engine::NavigationSystem::SetShippedDirectory(std::string(LONGSHOT_CONTENT_DIR) + "/navmesh");
   engine::RegisterPhysicsModule();
   engine::Engine::RegisterSceneSystem([](engine::Scene& s) { engine::NavigationSystem::Of(s); });
   engine::NavigationSystem::SetGeometrySource(

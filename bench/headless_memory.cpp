@@ -57,6 +57,7 @@ void Play(engine::Engine& engine, engine::InputSystem& input, const std::functio
 }
 
 bool HeadlessRun() {
+  bench::InstallNavigation();
   engine::InputSystem input;
   auto engine = bench::MissionEngine(24, &input);
   if (!engine->LoadSceneNow(1)) return false;
@@ -83,6 +84,7 @@ bool RenderedRun() {
   setenv("LP_NUM_THREADS", "2", 0);
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  bench::InstallNavigation();
   engine::InputSystem input;
   auto engine = bench::MissionEngine(24, &input);
   engine::RenderOptions o;

@@ -89,6 +89,9 @@ bool RunLines(benchmark::State& state, const std::vector<std::string>& lines) {
 }
 
 void BM_RenderView(benchmark::State& state, const View& view, engine::GraphicsPreset preset) {
+  // The soldiers walk the shipped navigation mesh, so they stand where
+  // they would in the game.
+  bench::InstallNavigation();
   engine::InputSystem input;
   auto engine = bench::MissionEngine(view.level, &input);
   engine::RenderOptions o;
@@ -123,6 +126,8 @@ void BM_RenderView(benchmark::State& state, const View& view, engine::GraphicsPr
   state.counters["cpuMsAllThreads"] = (ProcessCpuMs() - cpu0) / double(state.iterations());
   state.counters["triangles"] = double(device->stats().triangles);
   state.counters["drawCalls"] = double(device->stats().drawCalls);
+  state.counters["distant"] = double(device->stats().distant);
+  state.counters["dropped"] = double(device->stats().dropped);
 }
 
 const bool registered = [] {

@@ -18,15 +18,33 @@ the building's centre, so a building costs a handful of draws and its bounds
 stay tight for culling. Deterministic (fixed seeds), standard library only:
 
     python3 tools/gen_buildings.py [content_dir]"""
-import json
 import math
 import os
 import random
 import sys
+from contextlib import contextmanager, nullcontext
 
 from meshkit import Mesh
 
 SEED = 1409
+
+# Levels of detail. Pieces seen only from inside (furniture, the inner
+# frames, the warehouse's racks and trusses) are labelled INSIDE, pieces too
+# small to read from across the map (brackets, ribs, handles, the bank's
+# stones) SMALL. A part holding both kinds and pieces seen from outside gets a
+# lower-detail mesh without them, drawn past LOD_DISTANCE; a part holding
+# nothing else is not drawn at all past its draw distance. Every dressing part
+# but the shells' own pieces also has a far draw distance, so the frame's
+# triangle budget may drop it, farthest first.
+INSIDE, SMALL = "inside", "small"
+LOD_DISTANCE = 35.0
+DRAW_DISTANCE = {INSIDE: 45.0, SMALL: 70.0}
+DRESSING_DRAW_DISTANCE = 160.0
+# Parts that are the shape of what they dress (the shed's pitched roof and
+# gables, the perimeter wall's coping, the bank of the pond): kept at every
+# distance, as the boxes they stand on are.
+SHELL = {("Shed", "Tiles"), ("Shed", "Wood"), ("Perimeter", "Concrete"), ("Pond Shore", "Mud"),
+         ("Pond Shore", "Sand")}
 
 # Materials of content/materials.json, by the short names used below.
 MATERIALS = {
@@ -80,7 +98,7 @@ def region_faces(m, start, region):
         m.faces[i] = ([(p, uv) for (p, _), uv in zip(corners, uvs)], n)
 
 
-from genkit import r3  # noqa: E402
+from genkit import r3, renderer, write_json  # noqa: E402
 
 
 class Face:
@@ -119,10 +137,26 @@ class Building:
     def __init__(self, name, centre):
         self.name, self.centre = name, centre
         self.parts = {}
+        self.tag = None
 
     def __getitem__(self, key):
-        return self.parts.setdefault(key, Mesh())
+        m = self.parts.setdefault(key, Mesh())
+        m.tag = self.tag
+        return m
 
+    @contextmanager
+    def tagged(self, tag):
+        """Labels every face added meanwhile, in any part, with `tag`."""
+        old = self.tag
+        self.tag = tag
+        for m in self.parts.values():
+            m.tag = tag
+        try:
+            yield
+        finally:
+            self.tag = old
+            for m in self.parts.values():
+                m.tag = old
 
 
 def window(b, face, a, sill, w=1.0, h=1.15, shutters=True, inside=None, frame="Trim", proud=0.0):
@@ -133,22 +167,23 @@ def window(b, face, a, sill, w=1.0, h=1.15, shutters=True, inside=None, frame="T
     for f, outer in ((face, True), (inside, False)):
         if f is None:
             continue
-        if outer and proud:
-            f = Face(f.axis, f.at + f.out * proud, f.out)
-        f.picture(b["Facade"], a0, a1, y0, y1, 0.012, WINDOW)
-        t = 0.08
-        m = b[frame]
-        f.box(m, a0 - t, a1 + t, y1, y1 + t, 0, 0.05)
-        f.box(m, a0 - t, a0, y0, y1, 0, 0.05)
-        f.box(m, a1, a1 + t, y0, y1, 0, 0.05)
-        if outer:
-            f.box(m, a0 - 0.14, a1 + 0.14, y0 - 0.07, y0, 0, 0.14)
-            if shutters:
-                for s0, s1 in ((a0 - t - w / 2, a0 - t - 0.02), (a1 + t + 0.02, a1 + t + w / 2)):
-                    f.box(b[frame], s0, s1, y0, y1 + 0.02, 0.01, 0.045)
-                    f.picture(b["Facade"], s0, s1, y0, y1 + 0.02, 0.05, SHUTTER)
-        else:
-            f.box(m, a0 - t, a1 + t, y0 - t, y0, 0, 0.05)
+        with nullcontext() if outer else b.tagged(INSIDE):
+            if outer and proud:
+                f = Face(f.axis, f.at + f.out * proud, f.out)
+            f.picture(b["Facade"], a0, a1, y0, y1, 0.012, WINDOW)
+            t = 0.08
+            m = b[frame]
+            f.box(m, a0 - t, a1 + t, y1, y1 + t, 0, 0.05)
+            f.box(m, a0 - t, a0, y0, y1, 0, 0.05)
+            f.box(m, a1, a1 + t, y0, y1, 0, 0.05)
+            if outer:
+                f.box(m, a0 - 0.14, a1 + 0.14, y0 - 0.07, y0, 0, 0.14)
+                if shutters:
+                    for s0, s1 in ((a0 - t - w / 2, a0 - t - 0.02), (a1 + t + 0.02, a1 + t + w / 2)):
+                        f.box(b[frame], s0, s1, y0, y1 + 0.02, 0.01, 0.045)
+                        f.picture(b["Facade"], s0, s1, y0, y1 + 0.02, 0.05, SHUTTER)
+            else:
+                f.box(m, a0 - t, a1 + t, y0 - t, y0, 0, 0.05)
 
 
 def door_frame(b, face, a0, a1, top, material="Trim", t=0.1, d=0.06):
@@ -214,16 +249,24 @@ def house():
     # The door: a frame both sides, the leaf standing open against the
     # inside of the wall, an awning of tiles on two brackets over it.
     door_frame(b, south, -0.8, 0.8, 2.3)
-    door_frame(b, south_in, -0.8, 0.8, 2.3)
-    south_in.picture(b["Facade"], -2.4, -0.85, 0.02, 2.25, 0.06, DOOR)
-    south_in.box(b["Furniture"], -2.4, -0.85, 0.02, 2.25, 0.01, 0.055)
+    with b.tagged(INSIDE):
+        door_frame(b, south_in, -0.8, 0.8, 2.3)
+        south_in.picture(b["Facade"], -2.4, -0.85, 0.02, 2.25, 0.06, DOOR)
+        south_in.box(b["Furniture"], -2.4, -0.85, 0.02, 2.25, 0.01, 0.055)
     aw = b["Tiles"]
     aw.poly([(-1.2, 2.55, -4.95), (1.2, 2.55, -4.95), (1.2, 2.9, -4.0), (-1.2, 2.9, -4.0)],
             [(0, 0), (1, 0), (1, 1), (0, 1)])
     aw.poly([(-1.2, 2.9, -4.0), (1.2, 2.9, -4.0), (1.2, 2.53, -4.95), (-1.2, 2.53, -4.95)],
             [(0, 0), (1, 0), (1, 1), (0, 1)])
-    for x in (-1.05, 1.05):
-        b["Trim"].box((x - 0.05, 2.2, -4.55), (x + 0.05, 2.56, -4.0))
+    with b.tagged(SMALL):
+        for x in (-1.05, 1.05):
+            b["Trim"].box((x - 0.05, 2.2, -4.55), (x + 0.05, 2.56, -4.0))
+    with b.tagged(INSIDE):
+        house_interior(b, X0, X1, T, east_in)
+    return b
+
+
+def house_interior(b, X0, X1, T, east_in):
     # Inside: a bed by the west wall, a table and chairs in the north-east
     # corner, a dresser on the east wall, a rug and a lamp. (No ceiling of its
     # own: a second layer under the roof slab would shade the whole ceiling
@@ -259,7 +302,6 @@ def house():
              in_region(((0, 0), (1, 0), (1, 1), (0, 1)), FABRIC))
     b["Trim"].box((-0.015, 2.55, -0.015), (0.015, 2.985, 0.015))
     b["Trim"].cylinder((0, 2.4, 0), 0.22, 0.16, segments=8, top_radius=0.08)
-    return b
 
 
 # --- the warehouse -----------------------------------------------------------
@@ -298,8 +340,15 @@ def warehouse():
     door_frame(b, south, -1.2, 1.2, 3.0, material="Steel", t=0.14, d=0.1)
     south.box(b["Steel"], -1.5, 4.2, 3.2, 3.32, 0.1, 0.2)
     south.box(clad, 1.35, 3.95, 0.05, 3.18, 0.11, 0.2)
-    for a in (1.5, 3.8):
-        south.box(b["Steel"], a - 0.04, a + 0.04, 0.05, 3.18, 0.2, 0.24)
+    with b.tagged(SMALL):
+        for a in (1.5, 3.8):
+            south.box(b["Steel"], a - 0.04, a + 0.04, 0.05, 3.18, 0.2, 0.24)
+    with b.tagged(INSIDE):
+        warehouse_interior(b, X0, X1, Z0, Z1, T)
+    return b
+
+
+def warehouse_interior(b, X0, X1, Z0, Z1, T):
     # Roof trusses under the slab, out of reach of anyone on the mezzanine.
     st = b["Steel"]
     for x in (-3.0, 0.0, 3.0):
@@ -333,7 +382,6 @@ def warehouse():
     for x in (-3.0, 0.0, 3.0):
         st.box((x - 0.012, 4.6, -2.6), (x + 0.012, 5.72, -2.57))
         st.cylinder((x, 4.35, -2.585), 0.38, 0.25, segments=8, top_radius=0.1)
-    return b
 
 
 # --- the shed ----------------------------------------------------------------
@@ -373,16 +421,18 @@ def container():
         f = Face("z", z, out)
         f.box(st, X0, X1, H - 0.14, H, 0, 0.04)
         f.box(st, X0, X1, 0, 0.14, 0, 0.04)
-        for i in range(1, 16):
-            a = X0 + i * (X1 - X0) / 16
-            f.box(b["Container"], a - 0.06, a + 0.06, 0.14, H - 0.14, 0, 0.03)
+        with b.tagged(SMALL):
+            for i in range(1, 16):
+                a = X0 + i * (X1 - X0) / 16
+                f.box(b["Container"], a - 0.06, a + 0.06, 0.14, H - 0.14, 0, 0.03)
     west = Face("x", X0, -1)
     west.box(st, Z0, Z1, H - 0.16, H, 0, 0.05)
     west.box(st, Z0, Z1, 0, 0.16, 0, 0.05)
     west.box(st, -0.02, 0.02, 0.16, H - 0.16, 0, 0.04)
-    for a in (-0.85, -0.4, 0.4, 0.85):
-        west.box(st, a - 0.025, a + 0.025, 0.1, H - 0.1, 0.04, 0.08)
-        west.box(st, a - 0.06, a + 0.06, 1.1, 1.3, 0.06, 0.1)
+    with b.tagged(SMALL):
+        for a in (-0.85, -0.4, 0.4, 0.85):
+            west.box(st, a - 0.025, a + 0.025, 0.1, H - 0.1, 0.04, 0.08)
+            west.box(st, a - 0.06, a + 0.06, 1.1, 1.3, 0.06, 0.1)
     return b
 
 
@@ -466,6 +516,12 @@ def shore():
         mud.poly([(x0, y_mud, z0), (x1, y_mud, z1), (m1[0], y_mud, m1[1]), (m0[0], y_mud, m0[1])])
         sand.poly([(m0[0], y_sand, m0[1]), (m1[0], y_sand, m1[1]), (s1[0], y_sand, s1[1]), (s0[0], y_sand, s0[1])])
     # Stones half sunk along the bank, where the mud meets the water.
+    with b.tagged(SMALL):
+        shore_stones(b, rng, half, bed, i_)
+    return b
+
+
+def shore_stones(b, rng, half, bed, i_):
     rock = b["Rock"]
     for k in range(18):
         side = k % 4
@@ -477,15 +533,34 @@ def shore():
         r = rng.uniform(0.25, 0.6)
         bank = bed * (half - d) / (half - i_)
         rock.blob((x, bank + 0.2, z), (r * 1.3, r * 0.8, r), rng, rings=3, segments=6, jitter=0.22)
-    return b
 
 
 # --- writing -----------------------------------------------------------------
 
 
+def detail_fields(b, key, m, mesh_name, content):
+    """The renderer's detail fields for part `key`, writing its lower-detail
+    mesh when it has one; also the triangles that mesh has."""
+    fields = {}
+    far = m.without((INSIDE, SMALL))
+    if far.empty():
+        tags = set(m.tags)
+        fields["drawDistance"] = min(DRAW_DISTANCE[t] for t in tags)
+        return fields, 0
+    if far.triangles() < m.triangles():
+        lod_name = mesh_name + "_Far"
+        far.write(os.path.join(content, "meshes", lod_name + ".obj"),
+                  "%s of the %s seen from afar (tools/gen_buildings.py)" % (key, b.name))
+        fields["lodMesh"] = lod_name
+        fields["lodDistance"] = LOD_DISTANCE
+    if (b.name, key) not in SHELL:
+        fields["drawDistance"] = DRESSING_DRAW_DISTANCE
+    return fields, far.triangles() if "lodMesh" in fields else 0
+
+
 def write(buildings, content):
     nodes = []
-    tris = 0
+    tris = far_tris = 0
     for b in buildings:
         children = []
         stem = "Bld_" + b.name.replace(" ", "")
@@ -496,27 +571,24 @@ def write(buildings, content):
             mesh_name = "%s_%s" % (stem, key)
             m.write(os.path.join(content, "meshes", mesh_name + ".obj"), "%s of the %s (tools/gen_buildings.py)" % (key, b.name))
             tris += m.triangles()
-            c = {"type": "MeshRenderer", "mesh": mesh_name, "material": MATERIALS[key]}
             # Thin trims and the ground rings would only speckle the kept
             # shadow map; the buildings' boxes already cast the shadows.
-            if key in ("Facade", "Mud", "Sand"):
-                c["castShadows"] = False
+            c = renderer(mesh_name, MATERIALS[key], shadows=key not in ("Facade", "Mud", "Sand"))
+            fields, lod_tris = detail_fields(b, key, m, mesh_name, content)
+            c.update(fields)
+            far_tris += lod_tris
             children.append({"name": key, "components": [c]})
         nodes.append({"name": b.name, "position": [r3(b.centre[0]), 0, r3(b.centre[1])], "children": children})
-    doc = {"nodes": [{"name": "Buildings", "children": nodes}]}
-    path = os.path.join(content, "prefabs", "Buildings.json")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
-    return tris
+    write_json(os.path.join(content, "prefabs", "Buildings.json"), {"nodes": [{"name": "Buildings", "children": nodes}]})
+    return tris, far_tris
 
 
 def main():
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
     buildings = [house(), warehouse(), shed(), container(), perimeter(), shore()]
-    tris = write(buildings, content)
-    print("wrote %d building meshes, %d triangles" % (sum(len([m for m in b.parts.values() if not m.empty()]) for b in buildings), tris))
+    tris, far_tris = write(buildings, content)
+    print("wrote %d building meshes, %d triangles (%d in their far meshes)" %
+          (sum(len([m for m in b.parts.values() if not m.empty()]) for b in buildings), tris, far_tris))
 
 
 if __name__ == "__main__":

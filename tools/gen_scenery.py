@@ -7,6 +7,10 @@ the mission generator's free-spot search only looks at the map's boxes.
 The trees are low-poly meshes of their own (content/meshes/Scn_*.obj): a
 tapered trunk and a crown of a few faceted clumps or stacked cones, each
 fitting the unit shape the nodes scale, shared by every tree as instances.
+Each has a coarser twin (Scn_*_Far) drawn past LOD_DISTANCE: most of the
+treeline is seen from across the map, where a crown's few big facets read as
+well as its many small ones. The treeline is the horizon, so no tree is ever
+left out for distance or the triangle budget.
 Deterministic (a fixed seed), standard library only:
 
     python3 tools/gen_scenery.py [content_dir]"""
@@ -26,10 +30,16 @@ def r2(x):
     return round(x, 2)
 
 
-def renderer(mesh, material, color=None, shadows=False):
+LOD_DISTANCE = 40.0
+
+
+def renderer(mesh, material, color=None, shadows=False, lod=False):
     c = {"type": "MeshRenderer", "mesh": mesh, "material": material, "castShadows": shadows}
     if color:
         c["color"] = color
+    if lod:
+        c["lodMesh"] = mesh + "_Far"
+        c["lodDistance"] = LOD_DISTANCE
     return c
 
 
@@ -59,6 +69,23 @@ def tree_meshes(rng):
     return meshes
 
 
+def far_tree_meshes(rng):
+    """The coarse twins, in the same unit shapes: a four-sided trunk, a
+    broad crown of one lump and a pine of two cones."""
+    meshes = {}
+    trunk = Mesh()
+    trunk.cylinder((0, -1, 0), 0.5, 2.0, segments=4, caps=False, top_radius=0.3)
+    meshes["Scn_Trunk_Far"] = trunk
+    broad = Mesh()
+    broad.blob((0, 0, 0), (0.45, 0.42, 0.45), rng, rings=3, segments=5, jitter=0.12)
+    meshes["Scn_Crown_Broad_Far"] = broad
+    pine = Mesh()
+    pine.cylinder((0, -0.5, 0), 0.48, 0.6, segments=5, caps=False, top_radius=0.22)
+    pine.cylinder((0, 0.1, 0), 0.3, 0.4, segments=5, caps=False, top_radius=0)
+    meshes["Scn_Crown_Pine_Far"] = pine
+    return meshes
+
+
 def tree(rng, name, x, z):
     height = rng.uniform(6.0, 11.0)
     crown = height * rng.uniform(0.32, 0.42)
@@ -70,10 +97,10 @@ def tree(rng, name, x, z):
         "rotation": [0, r2(rng.uniform(0, 360)), 0],
         "children": [
             {"name": "Trunk", "position": [0, r2(height * 0.3), 0], "scale": [0.5, r2(height * 0.3), 0.5],
-             "components": [renderer("Scn_Trunk", "Materials/Tree_Bark")]},
+             "components": [renderer("Scn_Trunk", "Materials/Tree_Bark", lod=True)]},
             {"name": "Crown", "position": [0, r2(height * 0.68), 0],
              "scale": [r2(crown * 2), r2(height * 0.62), r2(crown * 2)],
-             "components": [renderer(kind, "Materials/Leaves", shade)]},
+             "components": [renderer(kind, "Materials/Leaves", shade, lod=True)]},
         ],
     }
 
@@ -119,7 +146,9 @@ def hills(rng):
 
 def main():
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "content")
-    for name, m in sorted(tree_meshes(random.Random(SEED + 1)).items()):
+    meshes = tree_meshes(random.Random(SEED + 1))
+    meshes.update(far_tree_meshes(random.Random(SEED + 2)))
+    for name, m in sorted(meshes.items()):
         m.write(os.path.join(content, "meshes", name + ".obj"), "%s of the treeline (tools/gen_scenery.py)" % name)
     rng = random.Random(SEED)
     doc = {"nodes": [{"name": "Scenery", "children": [treeline(rng), hills(rng)]}]}

@@ -35,6 +35,10 @@ class Mesh:
 
     def __init__(self):
         self.faces = []  # each: list of (position, uv), and its normal
+        # A label on every face (None by default), set by whoever adds it,
+        # so a lower-detail copy can leave out what the far view does not need.
+        self.tag = None
+        self.tags = []
 
     def empty(self):
         return not self.faces
@@ -48,6 +52,16 @@ class Mesh:
         if normal is None:
             normal = _norm(_cross(_sub(points[1], points[0]), _sub(points[2], points[0])))
         self.faces.append((list(zip(points, uvs)), normal))
+        self.tags.append(self.tag)
+
+    def without(self, tags):
+        """A copy with the faces labelled with any of `tags` left out."""
+        out = Mesh()
+        for face, tag in zip(self.faces, self.tags):
+            if tag not in tags:
+                out.faces.append(face)
+                out.tags.append(tag)
+        return out
 
     def quad(self, a, b, c, d, uv=((0, 0), (1, 0), (1, 1), (0, 1))):
         self.poly([a, b, c, d], list(uv))

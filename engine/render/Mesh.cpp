@@ -226,6 +226,7 @@ const MeshData& MeshLibrary::Get(std::string_view name) {
       Log::Warning("<color=orange>Mesh:</color> mesh \"" + std::string(name) + "\" is neither a primitive nor a readable " +
                    file.string() + " (" + error + "); drawing a Box");
       MakePrimitive("Box", *mesh);
+      mesh->standIn = true;
     }
     mesh->name = std::string(name);
   }

@@ -31,6 +31,7 @@ struct MeshData {
   std::vector<uint32_t> indices;  // triangles, counter-clockwise seen from outside
   Vec3 boundsMin{0}, boundsMax{0};
   uint32_t id = 0;  // stable order for sorting draws
+  bool standIn = false;  // the Box drawn for a name that could not be loaded
 
   Vec3 Center() const { return (boundsMin + boundsMax) * 0.5f; }
   float Radius() const { return glm::length(boundsMax - boundsMin) * 0.5f; }

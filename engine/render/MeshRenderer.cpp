@@ -1,8 +1,12 @@
 #include "engine/render/MeshRenderer.h"
 
+#include <cmath>
+#include <utility>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/render/RenderRegistry.h"
 
@@ -16,9 +20,31 @@ void MeshRenderer::Reflect(FieldVisitor& v) {
   v.Field("color", color);
   v.Field("interpolate", interpolate);
   v.Field("castShadows", castShadows);
+  v.Field("lodMesh", lodMesh);
+  v.Field("lodDistance", lodDistance);
+  v.Field("drawDistance", drawDistance);
+}
+
+void MeshRenderer::CheckDetailFields() {
+  const auto bad = [this](const char* field, const std::string& why) {
+    Log::Warning("<color=red>MeshRenderer:</color> " + node().Path() + ": " + field + " " + why);
+  };
+  for (auto [name, value] : {std::pair<const char*, float*>{"lodDistance", &lodDistance}, {"drawDistance", &drawDistance}})
+    if (!std::isfinite(*value) || *value < 0) {
+      bad(name, "must be a distance of 0 or more metres, got " + std::to_string(*value) + "; using 0 (off)");
+      *value = 0;
+    }
+  if (!lodMesh.empty() && lodDistance <= 0) bad("lodMesh", "\"" + lodMesh + "\" has no lodDistance, so it is never drawn");
+  if (lodMesh.empty() && lodDistance > 0) {
+    bad("lodDistance", "is set without a lodMesh; using 0 (off)");
+    lodDistance = 0;
+  }
+  if (lodDistance > 0 && drawDistance > 0 && lodDistance >= drawDistance)
+    bad("lodDistance", "is not nearer than drawDistance, so lodMesh is never drawn");
 }
 
 void MeshRenderer::OnEnable() {
+  CheckDetailFields();
   RenderRegistry::Get().meshRenderers.Add(this);
   captured_ = false;
 }

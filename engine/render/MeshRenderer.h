@@ -8,10 +8,17 @@
 // Interpolation: a node moved only by physics steps is drawn between its
 // last two stepped poses, by the frame's alpha; a node moved during the
 // frame's Update is drawn where it is.
+//
+// Detail by distance (judged at the player's unzoomed field of view, so a
+// scope brings it back): beyond `lodDistance` metres `lodMesh` is drawn
+// instead of `mesh`; beyond `drawDistance` nothing is, and the frame's
+// triangle budget may drop the renderer sooner, farthest first. Zero keeps
+// either off. The sun's kept shadow map always draws the full mesh.
 #include <string>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/render/StaticLod.h"
 
 namespace engine {
 
@@ -26,6 +33,9 @@ class MeshRenderer : public Component {
   // bodies) switch it off: the map is drawn once and would keep their shadow
   // where they started.
   bool castShadows = true;
+  std::string lodMesh;     // empty: no lower-detail mesh
+  float lodDistance = 0;   // metres; 0: always the full mesh
+  float drawDistance = 0;  // metres; 0: drawn at any distance and never dropped for the budget
 
   void Reflect(FieldVisitor& v) override;
   void OnEnable() override;
@@ -35,6 +45,8 @@ class MeshRenderer : public Component {
   void CapturePose();
   // The model matrix to draw with, given the frame's alpha.
   Mat4 DrawMatrix(float alpha);
+  // What the last frame drew of it (tests and the console read it).
+  StaticDetail lastDetail() const { return detail_; }
 
  private:
   friend class SceneFrameBuilder;
@@ -44,6 +56,11 @@ class MeshRenderer : public Component {
   const void* resolvedMesh_ = nullptr;
   const void* resolvedMaterial_ = nullptr;
   const void* resolvedBy_ = nullptr;  // the libraries' owner, so a second device resolves afresh
+  std::string resolvedLodName_;
+  const void* resolvedLod_ = nullptr;  // null: no usable lower-detail mesh
+  StaticDetail detail_ = StaticDetail::Full;
+  // Bad detail fields are reported once and put back to their defaults.
+  void CheckDetailFields();
 
   struct Pose {
     Vec3 position{0};

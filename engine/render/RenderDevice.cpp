@@ -236,6 +236,7 @@ void RenderDevice::RenderFrame(Scene* scene, float alpha) {
   const int w = int(m.size.x), h = int(m.size.y);
   FrameStats s;
   m.builder->SetLimits(m.options.quality.maxLights, m.options.quality.shadows);
+  m.builder->SetDetailLimits(m.options.quality.triangleBudget, m.options.quality.detailDistance);
   m.gl->SetTrilinear(m.options.quality.trilinear);
   m.builder->SetNormalMaps(m.options.quality.normalMaps);
   m.gl->SetSpecular(m.options.quality.specular);
@@ -254,6 +255,8 @@ void RenderDevice::RenderFrame(Scene* scene, float alpha) {
   s.meshBatches = int(m.frame.batches.size());
   s.instances = int(m.frame.instances.size());
   s.culled = m.frame.culled;
+  s.distant = m.frame.distant;
+  s.dropped = m.frame.dropped;
   s.triangles = m.frame.triangles + m.batch.indices().size() / 3;
   s.uiCommands = int(m.batch.commands().size());
   s.uiVertices = m.batch.vertices().size();

@@ -66,6 +66,8 @@ struct FrameStats {
   int meshBatches = 0;
   int instances = 0;
   int culled = 0;
+  int distant = 0;  // static detail past its draw distance
+  int dropped = 0;  // static detail left out for the preset's triangle budget
   size_t triangles = 0;
   int uiCommands = 0;
   size_t uiVertices = 0;

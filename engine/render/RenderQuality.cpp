@@ -18,6 +18,12 @@ RenderQuality RenderQuality::For(GraphicsPreset preset) {
   q.specular = high;
   q.normalMaps = high;
   q.fxaa = high;
+  // Detail: Low gives up small things sooner and draws fewer triangles.
+  switch (preset) {
+    case GraphicsPreset::Low: q.triangleBudget = 60000; q.detailDistance = 0.75f; break;
+    case GraphicsPreset::Medium: q.triangleBudget = 90000; break;
+    case GraphicsPreset::High: break;
+  }
   return q;
 }
 

@@ -4,6 +4,7 @@
 // scene's resolution, the sun's shadow, the number of point lights an
 // object sums and the texture filtering. The UI is always drawn at the full
 // resolution, so text stays sharp whatever the scene's scale.
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -21,6 +22,10 @@ struct RenderQuality {
   bool specular = true;
   bool normalMaps = true;
   bool fxaa = true;
+  // Opaque triangles a frame may draw before small detail (renderers with a
+  // draw distance) is left out, farthest first; 0: no limit.
+  size_t triangleBudget = 0;
+  float detailDistance = 1;  // share of the content's detail and draw distances kept
 
   static RenderQuality For(GraphicsPreset preset);
 };

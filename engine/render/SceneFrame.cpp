@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Decal.h"
@@ -83,6 +84,8 @@ void SceneFrame::Clear() {
   drawCalls = 0;
   triangles = 0;
   culled = 0;
+  distant = 0;
+  dropped = 0;
 }
 
 SceneFrameBuilder::SceneFrameBuilder(MaterialLibrary& materials, MeshLibrary& meshes, PictureLibrary& pictures)
@@ -125,6 +128,7 @@ void SceneFrameBuilder::Build(const Scene& scene, float alpha, SceneFrame& out) 
   const auto byDepth = [](Camera* a, Camera* b) { return a->depth < b->depth; };
   for (auto it = cameras_.begin(); it != cameras_.end(); ++it)
     std::rotate(std::upper_bound(cameras_.begin(), it, *it, byDepth), it, it + 1);
+  frameOpaque_ = 0;
   for (Camera* c : cameras_) BuildPass(scene, *c, alpha, out);
 }
 
@@ -133,8 +137,25 @@ void SceneFrameBuilder::SetLimits(int maxLights, bool shadows) {
   shadowsAllowed_ = shadows;
 }
 
+void SceneFrameBuilder::SetDetailLimits(size_t triangleBudget, float distanceScale) {
+  triangleBudget_ = triangleBudget;
+  detailScale_ = std::isfinite(distanceScale) && distanceScale > 0.01f ? distanceScale : 1.0f;
+}
+
 void SceneFrameBuilder::Resolve(MeshRenderer& r) {
-  if (r.resolvedBy_ == this && r.resolvedMeshName_ == r.mesh && r.resolvedMaterialName_ == r.material) return;
+  if (r.resolvedBy_ == this && r.resolvedMeshName_ == r.mesh && r.resolvedMaterialName_ == r.material &&
+      r.resolvedLodName_ == r.lodMesh)
+    return;
+  r.resolvedLod_ = nullptr;
+  if (!r.lodMesh.empty()) {
+    const MeshData& lod = meshes_.Get(r.lodMesh);
+    if (lod.standIn)
+      Log::Warning("<color=red>MeshRenderer:</color> " + r.node().Path() + ": lodMesh \"" + r.lodMesh +
+                   "\" cannot be loaded; drawing the full mesh at every distance");
+    else
+      r.resolvedLod_ = &lod;
+  }
+  r.resolvedLodName_ = r.lodMesh;
   r.resolvedMesh_ = &meshes_.Get(r.mesh);
   r.resolvedMaterial_ = &materials_.Get(r.material);
   r.resolvedMeshName_ = r.mesh;
@@ -252,21 +273,34 @@ void SceneFrameBuilder::BuildPass(const Scene& scene, const Camera& camera, floa
   PickLights(scene, pass);
   const uint32_t mask = camera.cullingMask.bits;
   const Frustum frustum(pass.viewProjection);
+  // Soldiers first: their triangles count against the budget, and only
+  // static detail gives way to it.
+  const size_t beforeSkinned = out.triangles;
+  AddSkinned(scene, pass, mask, out);
+  size_t passOpaque = out.triangles - beforeSkinned;
 
   items_.clear();
   for (MeshRenderer* r : RenderRegistry::Get().meshRenderers.items()) {
     if (&r->scene() != &scene || !r->isActiveAndEnabled() || !InMask(mask, r->node().layer) || r->mesh.empty())
       continue;
     Resolve(*r);
-    const MeshData& mesh = *static_cast<const MeshData*>(r->resolvedMesh_);
+    const MeshData& full = *static_cast<const MeshData*>(r->resolvedMesh_);
     const Material& mat = *static_cast<const Material*>(r->resolvedMaterial_);
     const Mat4 model = r->DrawMatrix(alpha);
-    const Vec3 centre = Vec3(model * Vec4(mesh.Center(), 1));
+    const Vec3 centre = Vec3(model * Vec4(full.Center(), 1));
     const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
-    if (!frustum.Sphere(centre, mesh.Radius() * scale)) {
+    if (!frustum.Sphere(centre, full.Radius() * scale)) {
       ++out.culled;
       continue;
     }
+    const float distance =
+        StaticLod::EffectiveDistance(glm::length(centre - pass.position), pass.projection[1][1]) / detailScale_;
+    const MeshData* picked = DetailMesh(*r, distance);
+    if (!picked) {
+      ++out.distant;
+      continue;
+    }
+    const MeshData& mesh = *picked;
     const Color albedo = mat.Albedo();
     const Color& tint = r->color;
     const bool transparent = mat.transparent || tint.a < 1;
@@ -281,8 +315,10 @@ void SceneFrameBuilder::BuildPass(const Scene& scene, const Camera& camera, floa
     const float depth = std::max(glm::length(centre - pass.position) - mesh.Radius() * scale, 0.0f);
     items_.push_back({key, &mesh, &mat,
                       {model, Vec4(albedo.r * tint.r, albedo.g * tint.g, albedo.b * tint.b, albedo.a * tint.a)},
-                      transparent ? -depth : depth});
+                      transparent ? -depth : depth, distance, r->drawDistance > 0});
+    if (!transparent) passOpaque += mesh.triangleCount();
   }
+  KeepToBudget(out, passOpaque);
   std::sort(items_.begin(), items_.end(),
             [](const Item& a, const Item& b) { return a.key != b.key ? a.key < b.key : a.depth < b.depth; });
 
@@ -312,7 +348,6 @@ void SceneFrameBuilder::BuildPass(const Scene& scene, const Camera& camera, floa
   pass.firstBatch = uint32_t(out.batches.size());
   for (const Ordered& o : ordered_) out.batches.push_back(o.batch);
   pass.batchCount = uint32_t(out.batches.size()) - pass.firstBatch;
-  AddSkinned(scene, pass, mask, out);
 
   pass.firstQuadBatch = uint32_t(out.quadBatches.size());
   AddDecals(scene, mask, out);
@@ -321,6 +356,39 @@ void SceneFrameBuilder::BuildPass(const Scene& scene, const Camera& camera, floa
   out.drawCalls += int(pass.quadBatchCount);
   if (pass.clear == CameraClear::Skybox) ++out.drawCalls;
   out.passes.push_back(pass);
+}
+
+const MeshData* SceneFrameBuilder::DetailMesh(MeshRenderer& r, float distance) {
+  const MeshData& full = *static_cast<const MeshData*>(r.resolvedMesh_);
+  if (r.lodDistance <= 0 && r.drawDistance <= 0) return &full;
+  const auto* lod = static_cast<const MeshData*>(r.resolvedLod_);
+  r.detail_ = StaticLod::Pick(distance, r.lodDistance, r.drawDistance, lod != nullptr, r.detail_);
+  switch (r.detail_) {
+    case StaticDetail::Hidden: return nullptr;
+    case StaticDetail::Reduced: return lod;
+    case StaticDetail::Full: break;
+  }
+  return &full;
+}
+
+void SceneFrameBuilder::KeepToBudget(SceneFrame& out, size_t passOpaque) {
+  const size_t total = frameOpaque_ + passOpaque;
+  if (triangleBudget_ == 0 || total <= triangleBudget_) {
+    frameOpaque_ = total;
+    return;
+  }
+  budgetCandidates_.clear();
+  budgetDropped_.clear();
+  for (uint32_t i = 0; i < items_.size(); ++i) {
+    const Item& it = items_[i];
+    if (it.droppable && (it.key >> 63) == 0) budgetCandidates_.push_back({it.distance, it.mesh->triangleCount(), i});
+  }
+  const size_t removed = StaticLod::Drop(budgetCandidates_, total - triangleBudget_, budgetDropped_);
+  frameOpaque_ = total - removed;
+  out.dropped += int(budgetDropped_.size());
+  for (uint32_t i : budgetDropped_) items_[i].mesh = nullptr;
+  items_.erase(std::remove_if(items_.begin(), items_.end(), [](const Item& it) { return it.mesh == nullptr; }),
+               items_.end());
 }
 
 void SceneFrameBuilder::PickLights(const Scene& scene, CameraPass& pass) {

@@ -17,6 +17,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/NormalMapLookup.h"
 #include "engine/render/Picture.h"
+#include "engine/render/StaticLod.h"
 
 namespace engine {
 
@@ -134,6 +135,8 @@ struct SceneFrame {
   int drawCalls = 0;
   size_t triangles = 0;
   int culled = 0;
+  int distant = 0;  // renderers past their draw distance
+  int dropped = 0;  // renderers the triangle budget left out
 
   void Clear();
 };
@@ -149,6 +152,9 @@ class SceneFrameBuilder {
   void SetLimits(int maxLights, bool shadows);
   // Whether batches carry their material's normal map (loaded on first use).
   void SetNormalMaps(bool on) { normalMaps_.SetEnabled(on); }
+  // The preset's opaque triangles per frame (0: no limit) and the share of
+  // the content's detail distances it keeps (below 1: detail goes sooner).
+  void SetDetailLimits(size_t triangleBudget, float distanceScale);
 
  private:
   struct Item {
@@ -159,10 +165,18 @@ class SceneFrameBuilder {
     // Distance from the camera to the bounding sphere (0 inside it); for
     // transparent items its negative, so both sort in drawing order.
     float depth = 0;
+    float distance = 0;      // to the centre, as the reference view sees it
+    bool droppable = false;  // has a draw distance, so the budget may leave it out
   };
   void BuildPass(const Scene& scene, const Camera& camera, float alpha, SceneFrame& out);
   void BuildShadow(const Scene& scene, bool enabled, uint32_t layers, SceneFrame& out);
   void Resolve(MeshRenderer& r);
+  // The mesh the pass draws for `r` at `distance` (effective), or null past
+  // its draw distance.
+  const MeshData* DetailMesh(MeshRenderer& r, float distance);
+  // Leaves out droppable opaque items, farthest first, while the frame's
+  // opaque triangles exceed the budget.
+  void KeepToBudget(SceneFrame& out, size_t passOpaque);
   bool CastsShadow(MeshRenderer& r, const Scene& scene, uint32_t layers);
   void AddParticles(const Scene& scene, const CameraPass& pass, uint32_t layerBits, SceneFrame& out);
   void AddDecals(const Scene& scene, uint32_t layerBits, SceneFrame& out);
@@ -192,6 +206,11 @@ class SceneFrameBuilder {
   std::vector<LightCandidate> lightCandidates_;
   std::vector<Camera*> cameras_;
   int maxLights_ = kMaxLights;
+  size_t triangleBudget_ = 0;
+  float detailScale_ = 1;
+  size_t frameOpaque_ = 0;  // opaque triangles of this frame's earlier passes
+  std::vector<StaticLod::Candidate> budgetCandidates_;
+  std::vector<uint32_t> budgetDropped_;
   bool shadowsAllowed_ = true;
   bool cloudsLooked_ = false;
   const Picture* clouds_ = nullptr;

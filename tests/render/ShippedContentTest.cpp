@@ -57,7 +57,7 @@ bool MeshShips(const std::string& name) {
   return engine::ParseObj(ss.str(), mesh, &error);
 }
 
-TEST(ShippedContent, EveryMeshRendererNamesAShippedMeshAndMaterial) {
+TEST(ShippedContent, EveryMeshRendererNamesAShippedMeshLowerDetailMeshAndMaterial) {
   engine::MaterialLibrary materials(kContent);
   std::vector<std::string> wrong;
   size_t seen = 0;
@@ -72,6 +72,8 @@ TEST(ShippedContent, EveryMeshRendererNamesAShippedMeshAndMaterial) {
       const std::string mesh = r.value("mesh", "Box");
       const std::string material = r.value("material", "Default");
       if (!MeshShips(mesh)) wrong.push_back(where + ": mesh \"" + mesh + "\"");
+      const std::string lod = r.value("lodMesh", "");
+      if (!lod.empty() && !MeshShips(lod)) wrong.push_back(where + ": lodMesh \"" + lod + "\"");
       if (!materials.Has(material) && !materials.Has("Materials/" + material) &&
           !(material.starts_with("Materials/") && materials.Has(material.substr(10))))
         wrong.push_back(where + ": material \"" + material + "\"");
