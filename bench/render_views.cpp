@@ -13,6 +13,7 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -113,8 +114,13 @@ void BM_RenderView(benchmark::State& state, const View& view, engine::GraphicsPr
   // Past the level's fade-in, then onto the view.
   for (int i = 0; i < 150; ++i) engine->Frame(kFrame);
   if (!RunLines(state, view.lines)) return;
+  // The game's own update (physics, soldiers, weapons) is timed apart, so
+  // the render's share of the frame can be told from the simulation's.
+  double simulationMs = 0;
   auto draw = [&] {
+    const auto t0 = std::chrono::steady_clock::now();
     engine->Frame(kFrame);
+    simulationMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     device->RenderFrame(engine->activeScene(), 1);
     device->Present();
     device->WaitForGpu();
@@ -122,8 +128,10 @@ void BM_RenderView(benchmark::State& state, const View& view, engine::GraphicsPr
   // The kept shadow map and every texture are made on the first frames.
   for (int i = 0; i < 20; ++i) draw();
   const double cpu0 = ProcessCpuMs();
+  simulationMs = 0;
   for (auto _ : state) draw();
   state.counters["cpuMsAllThreads"] = (ProcessCpuMs() - cpu0) / double(state.iterations());
+  state.counters["simulationMs"] = simulationMs / double(state.iterations());
   state.counters["triangles"] = double(device->stats().triangles);
   state.counters["drawCalls"] = double(device->stats().drawCalls);
   state.counters["distant"] = double(device->stats().distant);

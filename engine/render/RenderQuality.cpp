@@ -18,10 +18,14 @@ RenderQuality RenderQuality::For(GraphicsPreset preset) {
   q.specular = high;
   q.normalMaps = high;
   q.fxaa = high;
-  // Detail: Low gives up small things sooner and draws fewer triangles.
+  // Detail: Low gives up small things sooner and leaves out the farthest
+  // once a frame passes 30k opaque triangles, which the views with a crowd
+  // of soldiers do (37k at full detail; the open field 18k, inside a house
+  // 16k). Medium's budget is above every fixed view and only holds a
+  // crowd much bigger than a level's in check.
   switch (preset) {
-    case GraphicsPreset::Low: q.triangleBudget = 60000; q.detailDistance = 0.75f; break;
-    case GraphicsPreset::Medium: q.triangleBudget = 90000; break;
+    case GraphicsPreset::Low: q.triangleBudget = 30000; q.detailDistance = 0.75f; break;
+    case GraphicsPreset::Medium: q.triangleBudget = 45000; break;
     case GraphicsPreset::High: break;
   }
   return q;

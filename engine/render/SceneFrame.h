@@ -153,7 +153,8 @@ class SceneFrameBuilder {
   // Whether batches carry their material's normal map (loaded on first use).
   void SetNormalMaps(bool on) { normalMaps_.SetEnabled(on); }
   // The preset's opaque triangles per frame (0: no limit) and the share of
-  // the content's detail distances it keeps (below 1: detail goes sooner).
+  // the content's detail distances it keeps (below 1: detail goes sooner,
+  // the soldiers' coarser levels come sooner too).
   void SetDetailLimits(size_t triangleBudget, float distanceScale);
 
  private:

@@ -1,5 +1,6 @@
 // The skinned parts of a pass: culled by their bind-pose bounds grown to
-// allow for the pose, given a level of detail by their height on screen,
+// allow for the pose, given a level of detail by their height on screen
+// (scaled by the preset's share of detail, so Low coarsens them sooner),
 // and handed the joint matrices of their model (once per model per pass).
 #include <algorithm>
 
@@ -54,7 +55,7 @@ void SceneFrameBuilder::AddSkinned(const Scene& scene, CameraPass& pass, uint32_
     const float screen = (radius - 1.0f) * pass.projection[1][1] / distance;
     const int levels = int(part->lods.size());
     const int lod = r->forceLod >= 0 ? std::min(r->forceLod, levels - 1)
-                                     : SkinnedMeshRenderer::PickLod(screen, r->lodBias, levels);
+                                     : SkinnedMeshRenderer::PickLod(screen, r->lodBias * detailScale_, levels);
     r->lastLod = lod;
 
     uint32_t first = 0;
