@@ -353,6 +353,23 @@ def trigger_group(metal, grip_front_z, bottom_y, depth=0.05):
         metal.box((0, 0, 0), (0.005, 0.024, 0.006), bevel=0.0015)
 
 
+# The line of sight's height over the receiver's top (y = 0): aimed, the
+# eye looks over the receiver rather than into its back, and the stock
+# drops clear below it.
+SIGHT = 0.028
+
+
+def iron_sights(metal, rear_z, front_z, front_base):
+    """A rear sight with two ears round its notch and a front post on a
+    tower from `front_base`, their tops on the line of sight."""
+    metal.box((0, (0.002 + SIGHT - 0.004) / 2, rear_z), (0.018, SIGHT - 0.006, 0.016), bevel=0.002)
+    for x in (-0.0065, 0.0065):
+        metal.box((x, SIGHT + 0.002, rear_z), (0.005, 0.012, 0.014), bevel=0.001)
+    top = SIGHT - 0.006
+    metal.box((0, (front_base + top) / 2, front_z), (0.011, top - front_base, 0.012), bevel=0.002)
+    metal.box((0, SIGHT - 0.003, front_z), (0.0035, 0.008, 0.005))
+
+
 def raked_grip(mesh, top, size, rake):
     with mesh.at(top, (rake, 0, 0)):
         mesh.box((0, -size[1] / 2, 0), size, bevel=0.006)
@@ -367,11 +384,8 @@ def rifle_parts(m_metal, m_furn, eye, barrel=0.5, mag=(0.03, 0.09, 0.05), scope=
     metal.tube((0, -0.02, 0.14 + barrel / 2), 0.011 * bulk, barrel)   # barrel
     metal.tube((0, -0.02, 0.14 + barrel - 0.022), 0.016 * bulk, 0.05)  # muzzle brake
     metal.box((0, -0.014, 0.14 + barrel * 0.55), (0.024 * bulk, 0.028, 0.022), bevel=0.003)  # gas block
-    metal.box((0, 0.004, -0.11), (0.006, 0.012, 0.01))                # rear sight
-    for x in (-0.007, 0.007):
-        metal.box((x, 0.006, -0.11), (0.004, 0.016, 0.012))           # its ears
-    metal.box((0, -0.005, 0.12 + barrel * 0.9), (0.004, 0.018, 0.008))  # front sight
-    metal.box((0, -0.012, 0.12 + barrel * 0.9), (0.012, 0.006, 0.014))
+    if not scope:
+        iron_sights(metal, -0.11, 0.12 + barrel * 0.9, -0.02)
     with metal.at((0, -0.06, 0.05), (-8, 0, 0)):                      # magazine, a little curved
         metal.box((0, -mag[1] * 0.3, 0), (mag[0], mag[1] * 0.6, mag[2]), bevel=0.003)
         with metal.at((0, -mag[1] * 0.58, 0.002), (-10, 0, 0)):
@@ -391,9 +405,10 @@ def rifle_parts(m_metal, m_furn, eye, barrel=0.5, mag=(0.03, 0.09, 0.05), scope=
     trigger_group(metal, -0.04, -0.09)
     gw, gd = w * 0.7, 0.04
     raked_grip(furn, (0, -0.055, -0.06), (gw, 0.1, gd), 16)
-    furn.box((0, -0.045, -0.14 - stock / 2), (w * 0.85, 0.07, stock), bevel=0.009)   # stock
-    furn.box((0, -0.005, -0.14 - stock * 0.55), (w * 0.6, 0.02, stock * 0.7), bevel=0.006)  # cheek piece
-    metal.box((0, -0.045, -0.14 - stock - 0.006), (w * 0.88, 0.075, 0.012), bevel=0.003)    # butt plate
+    # The stock drops below the line of sight, clear of the eye when aiming.
+    furn.box((0, -0.07, -0.14 - stock / 2), (w * 0.85, 0.07, stock), bevel=0.009)   # stock
+    furn.box((0, -0.05, -0.145), (w * 0.8, 0.03, 0.03), bevel=0.006)                  # its neck
+    metal.box((0, -0.07, -0.14 - stock - 0.006), (w * 0.88, 0.075, 0.012), bevel=0.003)    # butt plate
     furn.box((0, -0.04, 0.21), (w * 1.15, 0.048, 0.16), bevel=0.008)  # fore-end
     parts = {"Metal": (m_metal, metal), "Furniture": (m_furn, furn)}
     return two_arms(parts, eye, grip=((0, -0.06, -0.06), 16, gw, gd, w / 2, 0.026),
@@ -406,11 +421,7 @@ def smg_parts(m_metal, m_furn, eye, barrel=0.12, mag=(0.025, 0.14, 0.035), light
     metal.box((0, -0.03, 0.02), (0.04, 0.055, length), bevel=0.005)
     metal.tube((0, -0.02, 0.14 + barrel / 2), 0.01, barrel)
     metal.tube((0, -0.02, 0.14 + barrel - 0.015), 0.014, 0.03)
-    metal.box((0, 0.004, -0.08), (0.006, 0.012, 0.01))
-    for x in (-0.007, 0.007):
-        metal.box((x, 0.006, -0.08), (0.004, 0.016, 0.012))
-    metal.box((0, 0.0, 0.12), (0.004, 0.015, 0.008))
-    metal.box((0, -0.006, 0.12), (0.012, 0.006, 0.012))
+    iron_sights(metal, -0.08, 0.12, 0.0)
     metal.box((0.026, -0.016, -0.02), (0.012, 0.01, 0.018), bevel=0.002)   # cocking handle
     mag_z = 0.06 if not light else -0.05
     with metal.at((0, -0.055, mag_z), (-4, 0, 0)):
@@ -422,8 +433,8 @@ def smg_parts(m_metal, m_furn, eye, barrel=0.12, mag=(0.025, 0.14, 0.035), light
         trigger_group(metal, grip_z + 0.0175, -0.07, depth=0.04)
         fore = ((0, -0.057, 0.075), 0.04, 0.03)
     else:
-        furn.box((0, -0.045, -0.17), (0.035, 0.06, 0.15), bevel=0.007)
-        metal.box((0, -0.045, -0.25), (0.038, 0.065, 0.01), bevel=0.002)
+        furn.box((0, -0.065, -0.17), (0.035, 0.06, 0.15), bevel=0.007)
+        metal.box((0, -0.065, -0.25), (0.038, 0.065, 0.01), bevel=0.002)
         trigger_group(metal, grip_z + 0.0175, -0.072, depth=0.04)
         furn.box((0, -0.042, 0.175), (0.044, 0.04, 0.1), bevel=0.007)   # hand guard
         fore = ((0, -0.062, 0.17), 0.044, 0.04)
@@ -437,15 +448,15 @@ def shotgun_parts(eye):
     metal.box((0, -0.03, 0.0), (0.05, 0.065, 0.26), bevel=0.007)
     metal.tube((0, -0.015, 0.13 + 0.28), 0.014, 0.56)        # barrel
     metal.tube((0, -0.045, 0.13 + 0.22), 0.012, 0.44)        # tube magazine
-    metal.box((0, 0.006, 0.6), (0.01, 0.01, 0.01))           # bead sight
+    iron_sights(metal, -0.09, 0.6, -0.012)
     metal.box((0, -0.03, 0.58), (0.02, 0.04, 0.02), bevel=0.003)   # barrel band
     trigger_group(metal, -0.048, -0.094)
     furn.box((0, -0.046, 0.3), (0.055, 0.052, 0.17), bevel=0.009)  # pump
     for z in (0.25, 0.28, 0.31, 0.34):
         furn.box((0, -0.046, z), (0.058, 0.046, 0.008), bevel=0.002)   # its ribs
     raked_grip(furn, (0, -0.06, -0.07), (0.036, 0.095, 0.042), 22)
-    furn.box((0, -0.05, -0.24), (0.045, 0.08, 0.26), bevel=0.01)
-    metal.box((0, -0.052, -0.373), (0.047, 0.085, 0.012), bevel=0.003)
+    furn.box((0, -0.077, -0.24), (0.045, 0.08, 0.26), bevel=0.01)
+    metal.box((0, -0.079, -0.373), (0.047, 0.085, 0.012), bevel=0.003)
     parts = {"Metal": ("Materials/Gun_Metal", metal), "Furniture": ("Materials/Gun_Wood", furn)}
     return two_arms(parts, eye, grip=((0, -0.065, -0.07), 22, 0.036, 0.042, 0.025, 0.028),
                     fore=((0, -0.072, 0.3), 0.055, 0.052))
@@ -514,8 +525,8 @@ COMMON_GUN = {
     "unzoomYPosition": -0.1,
     "unzoomZPosition": 0.12,
     "zoomXPosition": 0.0,
-    "zoomYPosition": -0.05,
-    "zoomZPosition": 0.0,
+    "zoomYPosition": -0.029,
+    "zoomZPosition": 0.03,
     "sprintXPosition": 0.05,
     "sprintYPosition": -0.03,
     "sprintZPosition": 0.12,
@@ -568,7 +579,7 @@ WEAPONS = [
          muzzle=0.69, fields=dict(damage=16, force=120, range=45, fireRate=0.85, semiAuto=True, projectileCount=8,
                                   shotSpread=0.06, bulletsPerClip=6, bulletsLeft=6, bulletsToReload=1, ammo=36,
                                   maxAmmo=60, reloadTime=0.55, reloadLastTime=0.6, kickUp=1.8, kickSide=0.6,
-                                  kickRoll=10, zoomFOV=60, zoomZPosition=0.03, fireSnd="Sounds/Shot_Shotgun",
+                                  kickRoll=10, zoomFOV=60, zoomZPosition=0.05, fireSnd="Sounds/Shot_Shotgun",
                                   reloadSnd="Sounds/ReloadShell", reloadLastSnd="Sounds/ReloadLast",
                                   shellRBPoolIndex=SHELL_SHOTGUN)),
 ]
