@@ -312,6 +312,25 @@ def drum_mesh():
     return m
 
 
+def drum_far_mesh():
+    """The drum from across the yard: its rolling hoops are gone, its sides fewer."""
+    m = Mesh()
+    m.cylinder((0, 0, 0), 0.3, 0.9, segments=6)
+    return m
+
+
+def with_detail(c, lod_mesh=None, lod_distance=0.0, draw_distance=0.0):
+    """A renderer with its levels of detail: `lod_mesh` past `lod_distance`
+    metres, nothing past `draw_distance` (so the frame's triangle budget may
+    leave it out too). Cover (sandbags, boulders, containers' bodies, fences)
+    never gets a draw distance: what a player hides behind must stay drawn."""
+    if lod_mesh:
+        c["lodMesh"], c["lodDistance"] = lod_mesh, lod_distance
+    if draw_distance:
+        c["drawDistance"] = draw_distance
+    return c
+
+
 FENCE_HEIGHT = {"chain": 1.9, "pickets": 1.1}
 
 
@@ -423,9 +442,10 @@ def container(clear, name, x, z, yaw, stacked):
     body = solid_box(name, (x, y + 1.3, z), size, "Metal", yaw)
     body["components"].append(renderer("Box", "Materials/Container" if not stacked else "Materials/Container_Red"))
     detail = {"name": name + " Detail", "position": vec(x, y, z), "children": [
-        {"name": "Steel", "components": [renderer("Bld_Container_Steel", "Materials/Metal_Dark")]},
-        {"name": "Ribs", "components": [renderer("Bld_Container_Container", "Materials/Container" if not stacked
-                                                 else "Materials/Container_Red")]}]}
+        {"name": "Steel", "components": [with_detail(renderer("Bld_Container_Steel", "Materials/Metal_Dark"),
+                                                     "Bld_Container_Steel_Far", 35.0)]},
+        {"name": "Ribs", "components": [with_detail(renderer("Bld_Container_Container", "Materials/Container" if not stacked
+                                                             else "Materials/Container_Red"), draw_distance=70.0)]}]}
     if yaw:
         detail["rotation"] = vec(0, yaw, 0)
     return [body, detail]
@@ -456,7 +476,7 @@ def tree(clear, name, x, z, kind, rng):
             solid_box(name + " Trunk Block", (x, height * 0.3, z), (0.35, height * 0.6, 0.35), "Wood")]
 
 
-def scatter(clear, rng, count, radius, near_wall, variants, material, name, scale_range, shadows=True):
+def scatter(clear, rng, count, radius, near_wall, variants, material, name, scale_range, shadows=True, draw=0.0):
     """Decoration on free ground: mostly in a band along the walls and round
     the buildings' corners, where nobody walks."""
     nodes = []
@@ -475,7 +495,7 @@ def scatter(clear, rng, count, radius, near_wall, variants, material, name, scal
             continue
         node = {"name": "%s %d" % (name, len(nodes) + 1), "position": vec(x, 0, z),
                 "rotation": vec(0, rng.uniform(0, 360), 0), "scale": vec(k, k * rng.uniform(0.85, 1.1), k)}
-        node["components"] = [renderer(rng.choice(variants), material, shadows)]
+        node["components"] = [with_detail(renderer(rng.choice(variants), material, shadows), draw_distance=draw)]
         nodes.append(node)
     return nodes
 
@@ -494,6 +514,7 @@ def build(content, root):
     ring, radius, height = sandbag_ring_mesh()
     meshes["Prop_Sandbags"] = ring
     meshes["Prop_Drum"] = drum_mesh()
+    meshes["Prop_Drum_Far"] = drum_far_mesh()
 
     solids = []
     for name, x, z, yaw in SANDBAG_POSTS:
@@ -504,7 +525,7 @@ def build(content, root):
     # Drums beside the stacked containers, against their west side.
     for i, (dx, dz) in enumerate(((-3.6, -0.4), (-3.6, 0.3), (-4.2, 0.0))):
         yard.append({"name": "Drum %d" % (i + 1), "position": vec(86 + dx, 0, -90 + dz),
-                     "components": [renderer("Prop_Drum", "Materials/Drum")]})
+                     "components": [with_detail(renderer("Prop_Drum", "Materials/Drum"), "Prop_Drum_Far", 30.0)]})
     yard.append(solid_box("Drums Block", (86 - 3.85, 0.45, -90.05), (1.3, 0.9, 1.4), "Metal"))
     solids.append({"name": "Container Yard", "children": yard})
     rocks = []
@@ -525,9 +546,9 @@ def build(content, root):
 
     decor = [
         {"name": "Shrubs", "children": scatter(clear, rng, 46, 0.9, 0.7, ["Prop_Shrub_1", "Prop_Shrub_2"],
-                                               "Materials/Leaf_Card", "Shrub", (0.7, 1.4))},
+                                               "Materials/Leaf_Card", "Shrub", (0.7, 1.4), draw=90.0)},
         {"name": "Stones", "children": scatter(clear, rng, 30, 0.4, 0.5, ["Prop_Rock_1", "Prop_Rock_2"],
-                                               "Materials/Rock", "Stone", (0.2, 0.45))},
+                                               "Materials/Rock", "Stone", (0.2, 0.45), draw=50.0)},
     ]
     tris = 0
     for name, m in sorted(meshes.items()):

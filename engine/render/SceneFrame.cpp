@@ -315,7 +315,8 @@ void SceneFrameBuilder::BuildPass(const Scene& scene, const Camera& camera, floa
     const float depth = std::max(glm::length(centre - pass.position) - mesh.Radius() * scale, 0.0f);
     items_.push_back({key, &mesh, &mat,
                       {model, Vec4(albedo.r * tint.r, albedo.g * tint.g, albedo.b * tint.b, albedo.a * tint.a)},
-                      transparent ? -depth : depth, distance, r->drawDistance > 0});
+                      transparent ? -depth : depth, distance,
+                      r->drawDistance > 0 && distance > r->drawDistance * StaticLod::kBudgetReach});
     if (!transparent) passOpaque += mesh.triangleCount();
   }
   KeepToBudget(out, passOpaque);

@@ -167,7 +167,7 @@ class SceneFrameBuilder {
     // transparent items its negative, so both sort in drawing order.
     float depth = 0;
     float distance = 0;      // to the centre, as the reference view sees it
-    bool droppable = false;  // has a draw distance, so the budget may leave it out
+    bool droppable = false;  // far enough into its draw distance for the budget to leave it out
   };
   void BuildPass(const Scene& scene, const Camera& camera, float alpha, SceneFrame& out);
   void BuildShadow(const Scene& scene, bool enabled, uint32_t layers, SceneFrame& out);

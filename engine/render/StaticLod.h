@@ -9,7 +9,9 @@
 // The frame's triangle budget then drops whole renderers that carry a draw
 // distance (small detail), farthest first, until the frame fits; what has no
 // draw distance (the ground, the buildings' shells, soldiers, the gun in hand)
-// is never a candidate.
+// is never a candidate, and neither is detail within kBudgetReach of its draw
+// distance: a frame too full of soldiers to fit keeps the shrub beside the
+// player rather than stripping everything to save a few triangles.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -26,6 +28,8 @@ class StaticLod {
   // The share of a threshold a renderer must pass beyond it before it
   // switches (out at 1 + band, back in at 1 - band).
   static constexpr float kBand = 0.08f;
+  // The share of its draw distance within which the budget keeps detail.
+  static constexpr float kBudgetReach = 0.5f;
 
   // `distance` seen through a projection whose [1][1] element is
   // `projectionYScale` (1 / tan(fov / 2)), as the reference view would see it.

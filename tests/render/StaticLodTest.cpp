@@ -178,22 +178,24 @@ TEST_F(StaticDetailFrames, PastItsDrawDistanceNothingIsDrawnAndLowGivesDetailUpS
   EXPECT_EQ(frame.distant, 2);
 }
 
-// Four pieces of detail at 10..40 m and a shell with no draw distance: over
-// budget the farthest detail goes first, the shell never, and the frame's
-// count is what is drawn.
+// Four pieces of detail at 40..85 m (a draw distance of 100 m) and a shell
+// with none: over budget the farthest detail goes first, the shell never,
+// nor detail within half its draw distance, and the frame's count is what is
+// drawn.
 TEST_F(StaticDetailFrames, OverBudgetTheFarthestDetailGoesFirstAndTheShellsNever) {
-  for (float z : {10.0f, 20.0f, 30.0f, 40.0f}) Detail(z, 0, 500);
-  MeshRenderer* shell = Detail(45, 0, 0);
+  for (float z : {40.0f, 55.0f, 70.0f, 85.0f}) Detail(z, 0, 100);
+  MeshRenderer* shell = Detail(90, 0, 0);
   struct Case {
     size_t budget;
     std::vector<size_t> drawnAtZ;  // which stay, by distance
   };
   const Case cases[] = {
-      {0, {10, 20, 30, 40, 45}},    // no budget
-      {1000, {10, 20, 30, 40, 45}}, // under it
-      {700, {10, 20, 45}},          // 1000 - 700 = 300: two of 200 go
-      {450, {10, 45}},
-      {1, {45}},                    // the shell stays however small the budget
+      {0, {40, 55, 70, 85, 90}},     // no budget
+      {1000, {40, 55, 70, 85, 90}},  // under it
+      {800, {40, 55, 70, 90}},       // 1000 - 800 = 200: the farthest goes
+      {700, {40, 55, 90}},           // 300: two of 200 go
+      {500, {40, 90}},
+      {1, {40, 90}},  // the shell stays however small the budget, and so does the near detail
   };
   for (const Case& c : cases) {
     builder->SetDetailLimits(c.budget, 1);
