@@ -654,7 +654,9 @@ def paint_atlas():
 # the wrapping edges so the map tiles with its picture. Stored as usual:
 # x and y of the normal in red and green from 0 to 1, z in blue.
 NORMAL_MAPS = ("Grass", "Dirt", "Sand", "Concrete", "Plaster", "Brick", "Wood", "Metal", "Rust", "Asphalt",
-               "Rock", "Burlap", "Cladding", "RoofTiles", "Bark")
+               "Rock", "Burlap", "Cladding", "RoofTiles", "Bark",
+               # the weapons in hand and the arms: pebbling, grain, weave and creases
+               "GunPolymer", "GunWood", "Sleeve", "Glove")
 NORMAL_STRENGTH = 2.5
 
 
