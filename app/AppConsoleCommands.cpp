@@ -166,10 +166,41 @@ const bool registered = [] {
         return engine::QueryResult::Value(std::string("highlights ") + word(q.specular) + ", normalmaps " +
                                           word(q.normalMaps) + ", smoothing " + word(q.fxaa));
       });
+  // The baked sky light on or off for this run, over the preset's choice:
+  // pictures with and without it from one script.
+  engine::Console::RegisterQuery("ambientocclusion", 0, 1, "ambientocclusion [on|off] (print or set the baked sky light)",
+                                 [](const engine::Args& a) {
+                                   auto* device = engine::TheEngine().Service<engine::RenderDevice>();
+                                   if (!device) return engine::QueryResult::Fail("ambientocclusion needs a renderer");
+                                   engine::RenderQuality q = device->quality();
+                                   if (!a.empty()) {
+                                     if (a[0] != "on" && a[0] != "off")
+                                       return engine::QueryResult::Fail("ambientocclusion takes on or off, got \"" + a[0] + "\"");
+                                     q.ambientOcclusion = a[0] == "on";
+                                     device->SetQuality(q);
+                                   }
+                                   return engine::QueryResult::Value(q.ambientOcclusion ? "on" : "off");
+                                 });
   engine::Console::RegisterQuery("darkest", 4, 4, "darkest X Y W H (min luminance in the last frame)",
                                  [](const engine::Args& a) { return Region(a, RegionMeasure::Darkest); });
   engine::Console::RegisterQuery("meanluma", 4, 4, "meanluma X Y W H (mean luminance 0..255 of the last frame)",
                                  [](const engine::Args& a) { return Region(a, RegionMeasure::MeanLuma); });
+  // One region's mean luminance over another's, in the same frame: how much
+  // darker a spot is than one beside it in the same light, whatever the
+  // picture's overall brightness.
+  engine::Console::RegisterQuery(
+      "lumaratio", 8, 8, "lumaratio X Y W H X2 Y2 W2 H2 (mean luminance of the first rectangle over the second's)",
+      [](const engine::Args& a) {
+        const engine::QueryResult first = Region({a.begin(), a.begin() + 4}, RegionMeasure::MeanLuma);
+        if (!first.ok) return first;
+        const engine::QueryResult second = Region({a.begin() + 4, a.end()}, RegionMeasure::MeanLuma);
+        if (!second.ok) return second;
+        const double below = std::stod(second.value);
+        if (below <= 0) return engine::QueryResult::Fail("the second rectangle is black");
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.3f", std::stod(first.value) / below);
+        return engine::QueryResult::Value(buf);
+      });
   engine::Console::RegisterQuery("detail", 4, 4,
                                  "detail X Y W H (mean luminance step between neighbouring pixels: texture, not gradient)",
                                  [](const engine::Args& a) { return Region(a, RegionMeasure::Detail); });

@@ -3,12 +3,14 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
 #include "engine/anim/ModelAsset.h"
+#include "engine/render/AmbientOcclusionMap.h"
 #include "engine/render/Batch2D.h"
 #include "engine/render/CutoutMips.h"
 #include "engine/render/GLEdgeSmoothing.h"
@@ -229,6 +231,12 @@ struct GLBackend::Impl {
   GLuint shadowFbo = 0, shadowTex = 0, shadowInstanceVbo = 0;
   uint64_t shadowDrawnVersion = 0;
   Mat4 shadowMatrix{1};
+  // The baked sky light's map (see FrameAmbientOcclusion), on texture unit 2.
+  GLuint aoTex = 0;
+  uint64_t aoUploadedVersion = 0;
+  const AmbientOcclusionMap* aoMap = nullptr;
+  bool aoPerPixel = false;  // this pass's programs read the map
+  float passSkyShare = 1;   // otherwise its sky light is scaled by this
   int width = 0, height = 0;
   std::deque<GLsync> fences;  // one per frame handed over and not known to be finished
 
@@ -474,6 +482,7 @@ struct GLBackend::Impl {
     k.fog = look->fog ? look->fogMode + 1 : 0;
     k.lights = __builtin_popcount(lightMask);
     k.cutout = mat.cutout;
+    k.ambientOcclusion = aoPerPixel;
     return k.Normalised();
   }
 
@@ -510,8 +519,11 @@ struct GLBackend::Impl {
     glUniform3fv(p.Loc("uCamPos"), 1, &ps.position[0]);
     glUniform3fv(p.Loc("uSunDir"), 1, &ps.lights.sunDirection[0]);
     glUniform3fv(p.Loc("uSunColor"), 1, &ps.lights.sunColor[0]);
-    glUniform3f(p.Loc("uAmbSky"), lk.ambientSky.r, lk.ambientSky.g, lk.ambientSky.b);
-    glUniform3f(p.Loc("uAmbGround"), lk.ambientGround.r, lk.ambientGround.g, lk.ambientGround.b);
+    // The shader squares the sky's colours into linear light.
+    const float sky = std::sqrt(passSkyShare);
+    glUniform3f(p.Loc("uAmbSky"), lk.ambientSky.r * sky, lk.ambientSky.g * sky, lk.ambientSky.b * sky);
+    glUniform3f(p.Loc("uAmbGround"), lk.ambientGround.r * sky, lk.ambientGround.g * sky, lk.ambientGround.b * sky);
+    if (aoPerPixel) SetAmbientOcclusionUniforms(p);
     glUniform3f(p.Loc("uFogColor"), lk.fogColor.r, lk.fogColor.g, lk.fogColor.b);
     glUniform3f(p.Loc("uFogParams"), lk.fogDensity, lk.fogStart, lk.fogEnd);
   }
@@ -546,10 +558,12 @@ struct GLBackend::Impl {
     shadowOffset = frame.shadow.normalOffset;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowReady ? shadowTex : 0);
+    BeginPassAmbientOcclusion(frame, p);
     glActiveTexture(GL_TEXTURE0);
   }
 
   static constexpr int kNormalMapUnit = 2;
+  static constexpr int kAmbientOcclusionUnit = 3;
 
   // The material's highlight and normal map, for a variant that uses them.
   void BindSurface(GLProgram& p, const GLMeshShaderKey& key, const Material& mat, const Picture* normalMap) {
@@ -566,6 +580,45 @@ struct GLBackend::Impl {
       glBindTexture(GL_TEXTURE_2D, Texture(*normalMap));
       glActiveTexture(GL_TEXTURE0);
     }
+  }
+
+  void UploadAmbientOcclusion(const FrameAmbientOcclusion& ao) {
+    if (!ao.enabled || !ao.map || ao.version == aoUploadedVersion) return;
+    if (!aoTex) glGenTextures(1, &aoTex);
+    glBindTexture(GL_TEXTURE_2D, aoTex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, ao.map->width(), ao.map->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 ao.map->texels().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    aoUploadedVersion = ao.version;
+  }
+
+  // The world's cameras read the map per pixel. A camera drawn over them
+  // (the weapon's) takes one value for the whole pass, from where it
+  // stands: per pixel, the gun's faces would cross the map's texels as it
+  // sways and flicker, and it is darker indoors either way.
+  void BeginPassAmbientOcclusion(const SceneFrame& frame, const CameraPass& p) {
+    const FrameAmbientOcclusion& ao = frame.ambientOcclusion;
+    const bool ready = ao.enabled && ao.map && aoTex && ao.version == aoUploadedVersion;
+    aoMap = ready ? ao.map : nullptr;
+    aoPerPixel = ready && p.clear != CameraClear::DepthOnly;
+    passSkyShare = ready && !aoPerPixel ? ao.map->SkyAt(p.position) : 1.0f;
+    glActiveTexture(GL_TEXTURE0 + kAmbientOcclusionUnit);
+    glBindTexture(GL_TEXTURE_2D, aoPerPixel ? aoTex : 0);
+  }
+
+  void SetAmbientOcclusionUniforms(GLProgram& p) {
+    const AmbientOcclusionMap& m = *aoMap;
+    glUniform1i(p.Loc("uAOMap"), kAmbientOcclusionUnit);
+    glUniform4f(p.Loc("uAORect"), m.origin().x, m.origin().y, 1.0f / (float(m.width()) * m.texel()),
+                1.0f / (float(m.height()) * m.texel()));
+    glUniform1f(p.Loc("uAOOffset"), m.texel() * 0.75f);
+    glUniform2f(p.Loc("uAOHeight"), m.heightBase(), m.heightSpan());
+    glUniform3f(p.Loc("uAOShape"), 1.0f / AmbientOcclusionMap::kContactFade, AmbientOcclusionMap::kUnderSharpness,
+                AmbientOcclusionMap::kCoverDarkening);
   }
 
   void BindMaterialTexture(GLProgram& p, const Material& mat, const Picture* texture, Vec2 scroll) {
@@ -757,7 +810,7 @@ std::unique_ptr<GLBackend> GLBackend::Create(std::string* error) {
   // The fullest mesh variant, built now so a driver that cannot take the
   // mesh shader fails here with its message rather than frame by frame.
   GLMeshShaderKey full;
-  full.textured = full.worldUV = full.shadow = full.specular = full.normalMap = true;
+  full.textured = full.worldUV = full.shadow = full.specular = full.normalMap = full.ambientOcclusion = true;
   full.fog = 3;
   full.lights = kMaxLights;
   GLProgram probe;
@@ -834,6 +887,7 @@ void GLBackend::DrawScene(const SceneFrame& frame) {
   Impl& m = *impl_;
   if (frame.shadow.enabled && frame.shadow.version != m.shadowDrawnVersion && !frame.passes.empty())
     m.DrawShadowMap(frame.shadow);
+  m.UploadAmbientOcclusion(frame.ambientOcclusion);
   const bool smoothed = m.Smoothed();
   const bool scaled = !smoothed && m.ScaledScene();
   GLuint target = scaled ? m.sceneFbo : m.finalFbo;

@@ -13,6 +13,7 @@ GLMeshShaderKey GLMeshShaderKey::Normalised() const {
     k.shadow = false;
     k.lights = 0;
     k.specular = k.normalMap = false;
+    k.ambientOcclusion = false;
   }
   k.fog = std::clamp(k.fog, 0, 3);
   k.lights = LightSlots(k.lights);
@@ -33,7 +34,7 @@ int GLMeshShaderKey::LightSlots(int count) {
 uint32_t GLMeshShaderKey::Packed() const {
   return uint32_t(skinned) | uint32_t(textured) << 1 | uint32_t(worldUV) << 2 | uint32_t(unlit) << 3 |
          uint32_t(shadow) << 4 | uint32_t(fog) << 5 | uint32_t(lights) << 8 |
-         uint32_t(specular) << 16 | uint32_t(normalMap) << 17 | uint32_t(cutout) << 20;
+         uint32_t(specular) << 16 | uint32_t(normalMap) << 17 | uint32_t(cutout) << 20 | uint32_t(ambientOcclusion) << 25;
 }
 
 std::string GLMeshShaderKey::Defines() const {
@@ -46,6 +47,7 @@ std::string GLMeshShaderKey::Defines() const {
   if (cutout) d += "#define CUTOUT 1\n";
   if (specular) d += "#define SPECULAR 1\n";
   if (normalMap) d += "#define NORMAL_MAP 1\n";
+  if (ambientOcclusion) d += "#define AO 1\n";
   d += "#define FOG " + std::to_string(fog) + "\n";
   d += "#define LIGHTS " + std::to_string(lights) + "\n";
   return d;
@@ -96,6 +98,14 @@ uniform float uShadowOffset;
 // Affine in the position, so interpolated it is exact.
 out vec4 vShadow;
 #endif
+#ifdef AO
+// The baked sky light's map: x,z of its corner, 1 / its size; looked up a
+// little out along the normal, so a wall's face reads the ground beside it
+// rather than the wall's own column.
+uniform vec4 uAORect;
+uniform float uAOOffset;
+out vec2 vAOUV;
+#endif
 vec3 Linear(vec3 c) { return c * c; }
 void main() {
 #ifdef SKINNED
@@ -119,6 +129,9 @@ void main() {
 #endif
 #ifdef SHADOW
   vShadow = uShadowMat * vec4(w.xyz + n * uShadowOffset, 1.0);
+#endif
+#ifdef AO
+  vAOUV = (w.xz + n.xz * uAOOffset - uAORect.xy) * uAORect.zw;
 #endif
   gl_Position = uViewProj * w;
 }
@@ -149,6 +162,20 @@ in vec3 vSun;
 #ifdef SHADOW
 uniform highp sampler2DShadow uShadowMap;
 in vec4 vShadow;
+#endif
+#ifdef AO
+// r contact occlusion, g standing height, b cover height, a cover amount
+// (AmbientOcclusionMap, whose SkyAt is this on the CPU).
+uniform sampler2D uAOMap;
+uniform vec2 uAOHeight;  // world y of a height of 0, metres of a height of 1
+uniform vec3 uAOShape;   // 1 / contact fade height, sharpness under cover, cover darkening
+in vec2 vAOUV;
+float SkyShare() {
+  vec4 ao = texture(uAOMap, vAOUV);
+  float above = clamp((vWorld.y - uAOHeight.x - ao.g * uAOHeight.y) * uAOShape.x, 0.0, 1.0);
+  float under = clamp((uAOHeight.x + ao.b * uAOHeight.y - vWorld.y) * uAOShape.y + 1.0, 0.0, 1.0);
+  return (1.0 - ao.r * (1.0 - above) * (1.0 - above)) * (1.0 - uAOShape.z * ao.a * under);
+}
 #endif
 #if LIGHTS > 0
 uniform vec4 uLightPos[LIGHTS];
@@ -264,6 +291,9 @@ void main() {
 #ifdef SHADOW
   vec3 s = vShadow.xyz;
   if (s.x > 0.0 && s.x < 1.0 && s.y > 0.0 && s.y < 1.0 && s.z < 1.0) shade = texture(uShadowMap, s);
+#endif
+#ifdef AO
+  ambient *= SkyShare();
 #endif
   vec3 light = ambient + sun * shade;
 #if LIGHTS > 0

@@ -25,6 +25,7 @@ struct GLMeshShaderKey {
   // full roughness) and a normal map bending the sun's and the lamps' light.
   bool specular = false;
   bool normalMap = false;
+  bool ambientOcclusion = false;  // scales the sky's light by the baked map, per pixel
 
   // The material's look where the preset draws it: its highlight unless it
   // is fully rough, its normal map when the batch carries one.

@@ -235,7 +235,7 @@ void RenderDevice::RenderFrame(Scene* scene, float alpha) {
   m.UpdateSize();
   const int w = int(m.size.x), h = int(m.size.y);
   FrameStats s;
-  m.builder->SetLimits(m.options.quality.maxLights, m.options.quality.shadows);
+  m.builder->SetLimits(m.options.quality.maxLights, m.options.quality.shadows, m.options.quality.ambientOcclusion);
   m.builder->SetDetailLimits(m.options.quality.triangleBudget, m.options.quality.detailDistance);
   m.gl->SetTrilinear(m.options.quality.trilinear);
   m.builder->SetNormalMaps(m.options.quality.normalMaps);

@@ -28,6 +28,7 @@ RenderQuality RenderQuality::For(GraphicsPreset preset) {
     case GraphicsPreset::Medium: q.triangleBudget = 45000; break;
     case GraphicsPreset::High: break;
   }
+  q.ambientOcclusion = preset != GraphicsPreset::Low;
   return q;
 }
 

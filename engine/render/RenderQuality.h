@@ -2,8 +2,9 @@
 // How much a frame may cost: the graphics presets players pick. A software
 // rasteriser (and a cheap phone) pays per pixel, so the presets trade the 3D
 // scene's resolution, the sun's shadow, the number of point lights an
-// object sums and the texture filtering. The UI is always drawn at the full
-// resolution, so text stays sharp whatever the scene's scale.
+// object sums, the texture filtering and the baked sky light. The UI is
+// always drawn at the full resolution, so text stays sharp whatever the
+// scene's scale.
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -26,6 +27,7 @@ struct RenderQuality {
   // draw distance) is left out, farthest first; 0: no limit.
   size_t triangleBudget = 0;
   float detailDistance = 1;  // share of the content's detail and draw distances kept
+  bool ambientOcclusion = true;  // the baked sky light of the static geometry, one lookup per pixel
 
   static RenderQuality For(GraphicsPreset preset);
 };

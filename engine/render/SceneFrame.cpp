@@ -120,6 +120,7 @@ void SceneFrameBuilder::Build(const Scene& scene, float alpha, SceneFrame& out) 
   if (out.look.cloudCover > 0) out.look.clouds = clouds_;
   if (Engine* e = Engine::Current()) out.look.time = float(std::fmod(e->clock().time, 3600.0));
   BuildShadow(scene, shadowsAllowed_ && (settings ? settings->shadows : true), settings ? settings->shadowLayers.bits : 0x3u, out);
+  BuildAmbientOcclusion(scene, aoAllowed_, settings ? settings->shadowLayers.bits : 0x3u, out);
   cameras_.clear();
   for (Camera* c : reg.cameras.items())
     if (&c->scene() == &scene && c->isActiveAndEnabled()) cameras_.push_back(c);
@@ -132,9 +133,10 @@ void SceneFrameBuilder::Build(const Scene& scene, float alpha, SceneFrame& out) 
   for (Camera* c : cameras_) BuildPass(scene, *c, alpha, out);
 }
 
-void SceneFrameBuilder::SetLimits(int maxLights, bool shadows) {
+void SceneFrameBuilder::SetLimits(int maxLights, bool shadows, bool ambientOcclusion) {
   maxLights_ = std::clamp(maxLights, 0, kMaxLights);
   shadowsAllowed_ = shadows;
+  aoAllowed_ = ambientOcclusion;
 }
 
 void SceneFrameBuilder::SetDetailLimits(size_t triangleBudget, float distanceScale) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/AmbientOcclusionMap.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -108,6 +109,15 @@ struct FrameShadow {
   std::vector<InstanceData> instances;
 };
 
+// The baked sky light of the static geometry (AmbientOcclusionMap): built
+// on the CPU when the scene's casters change, like the shadow map, and
+// uploaded by the backend when `version` changes.
+struct FrameAmbientOcclusion {
+  bool enabled = false;
+  uint64_t version = 0;
+  const AmbientOcclusionMap* map = nullptr;
+};
+
 struct CameraPass {
   Mat4 view{1}, projection{1}, viewProjection{1};
   Vec3 position{0};
@@ -123,6 +133,7 @@ struct CameraPass {
 struct SceneFrame {
   FrameLook look;
   FrameShadow shadow;
+  FrameAmbientOcclusion ambientOcclusion;
   std::vector<CameraPass> passes;
   std::vector<MeshBatch> batches;
   std::vector<InstanceData> instances;
@@ -148,8 +159,8 @@ class SceneFrameBuilder {
   void Build(const Scene& scene, float alpha, SceneFrame& out);
   // What the graphics preset allows: point and spot lights summed for one
   // object (up to kMaxLights; those nearest the camera first) and whether
-  // the sun's shadow is drawn at all.
-  void SetLimits(int maxLights, bool shadows);
+  // the sun's shadow is drawn at all, and whether the baked sky light is.
+  void SetLimits(int maxLights, bool shadows, bool ambientOcclusion = true);
   // Whether batches carry their material's normal map (loaded on first use).
   void SetNormalMaps(bool on) { normalMaps_.SetEnabled(on); }
   // The preset's opaque triangles per frame (0: no limit) and the share of
@@ -171,6 +182,9 @@ class SceneFrameBuilder {
   };
   void BuildPass(const Scene& scene, const Camera& camera, float alpha, SceneFrame& out);
   void BuildShadow(const Scene& scene, bool enabled, uint32_t layers, SceneFrame& out);
+  void BuildAmbientOcclusion(const Scene& scene, bool enabled, uint32_t layers, SceneFrame& out);
+  void BakeAmbientOcclusion(const Scene& scene, uint32_t layers);
+  bool BakesAmbientOcclusion(MeshRenderer& r, const Scene& scene, uint32_t layers);
   void Resolve(MeshRenderer& r);
   // The mesh the pass draws for `r` at `distance` (effective), or null past
   // its draw distance.
@@ -219,6 +233,9 @@ class SceneFrameBuilder {
   uint64_t shadowSignature_ = 0;       // the casters themselves
   uint64_t shadowVersion_ = 0;
   Mat4 shadowViewProjection_{1};
+  bool aoAllowed_ = true;
+  uint64_t aoQuickSignature_ = 0, aoSignature_ = 0, aoVersion_ = 0;
+  AmbientOcclusionMap aoMap_;
   // Skinned models whose joints are already in this pass's frame data.
   std::vector<std::pair<const void*, uint32_t>> paletteOffsets_;
 };
