@@ -48,7 +48,7 @@ class AmbientOcclusionMap {
   // this share of the sky away.
   static constexpr float kContactFade = 1.5f;
   static constexpr float kUnderSharpness = 8.0f;
-  static constexpr float kCoverDarkening = 0.7f;
+  static constexpr float kCoverDarkening = 0.55f;
 
   // Starts a map over these bounds (clamped to what the map can hold, with
   // one log line naming `sceneName` when clamped). Non-finite or inverted

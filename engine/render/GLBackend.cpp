@@ -236,7 +236,7 @@ struct GLBackend::Impl {
   uint64_t aoUploadedVersion = 0;
   const AmbientOcclusionMap* aoMap = nullptr;
   bool aoPerPixel = false;  // this pass's programs read the map
-  float passSkyShare = 1;   // otherwise its sky light is scaled by this
+  float flatSkyShare = 1;   // what reads no map has its sky light scaled by this
   int width = 0, height = 0;
   std::deque<GLsync> fences;  // one per frame handed over and not known to be finished
 
@@ -471,7 +471,7 @@ struct GLBackend::Impl {
   }
 
   GLMeshShaderKey KeyFor(const Material& mat, bool textured, bool skinned, uint32_t lightMask,
-                         const Picture* normalMap) const {
+                         const Picture* normalMap, bool carried = false) const {
     GLMeshShaderKey k;
     k.SetSurface(mat, specular, normalMap != nullptr);
     k.skinned = skinned;
@@ -482,7 +482,7 @@ struct GLBackend::Impl {
     k.fog = look->fog ? look->fogMode + 1 : 0;
     k.lights = __builtin_popcount(lightMask);
     k.cutout = mat.cutout;
-    k.ambientOcclusion = aoPerPixel;
+    k.ambientOcclusion = aoPerPixel && !carried;
     return k.Normalised();
   }
 
@@ -493,7 +493,7 @@ struct GLBackend::Impl {
     if (!p) return false;
     glUseProgram(p->id);
     if (p->passStamp != passStamp) {
-      SetPassUniforms(*p);
+      SetPassUniforms(*p, key);
       p->passStamp = passStamp;
       p->lightStamp = ~0ull;
     }
@@ -506,7 +506,7 @@ struct GLBackend::Impl {
     return true;
   }
 
-  void SetPassUniforms(GLProgram& p) {
+  void SetPassUniforms(GLProgram& p, const GLMeshShaderKey& key) {
     const CameraPass& ps = *pass;
     const FrameLook& lk = *look;
     glUniform1i(p.Loc("uTex"), 0);
@@ -519,11 +519,13 @@ struct GLBackend::Impl {
     glUniform3fv(p.Loc("uCamPos"), 1, &ps.position[0]);
     glUniform3fv(p.Loc("uSunDir"), 1, &ps.lights.sunDirection[0]);
     glUniform3fv(p.Loc("uSunColor"), 1, &ps.lights.sunColor[0]);
-    // The shader squares the sky's colours into linear light.
-    const float sky = std::sqrt(passSkyShare);
+    // The shader squares the sky's colours into linear light. A variant
+    // without the map's lookup, in a pass that has the map, is what the
+    // camera carries.
+    const float sky = std::sqrt(key.ambientOcclusion ? 1.0f : flatSkyShare);
     glUniform3f(p.Loc("uAmbSky"), lk.ambientSky.r * sky, lk.ambientSky.g * sky, lk.ambientSky.b * sky);
     glUniform3f(p.Loc("uAmbGround"), lk.ambientGround.r * sky, lk.ambientGround.g * sky, lk.ambientGround.b * sky);
-    if (aoPerPixel) SetAmbientOcclusionUniforms(p);
+    if (key.ambientOcclusion) SetAmbientOcclusionUniforms(p);
     glUniform3f(p.Loc("uFogColor"), lk.fogColor.r, lk.fogColor.g, lk.fogColor.b);
     glUniform3f(p.Loc("uFogParams"), lk.fogDensity, lk.fogStart, lk.fogEnd);
   }
@@ -596,16 +598,17 @@ struct GLBackend::Impl {
     aoUploadedVersion = ao.version;
   }
 
-  // The world's cameras read the map per pixel. A camera drawn over them
-  // (the weapon's) takes one value for the whole pass, from where it
-  // stands: per pixel, the gun's faces would cross the map's texels as it
-  // sways and flicker, and it is darker indoors either way.
+  // The world's cameras read the map per pixel. What a camera carries (the
+  // weapon in hand), and a camera drawn over another (a weapon camera),
+  // take one value from where the camera stands: per pixel, the gun's
+  // faces would cross the map's texels as it sways and flicker. They take
+  // half the darkening: the gun is darker indoors but must stay readable.
   void BeginPassAmbientOcclusion(const SceneFrame& frame, const CameraPass& p) {
     const FrameAmbientOcclusion& ao = frame.ambientOcclusion;
     const bool ready = ao.enabled && ao.map && aoTex && ao.version == aoUploadedVersion;
     aoMap = ready ? ao.map : nullptr;
     aoPerPixel = ready && p.clear != CameraClear::DepthOnly;
-    passSkyShare = ready && !aoPerPixel ? ao.map->SkyAt(p.position) : 1.0f;
+    flatSkyShare = ready ? 0.5f + 0.5f * ao.map->SkyAt(p.position) : 1.0f;
     glActiveTexture(GL_TEXTURE0 + kAmbientOcclusionUnit);
     glBindTexture(GL_TEXTURE_2D, aoPerPixel ? aoTex : 0);
   }
@@ -699,7 +702,8 @@ struct GLBackend::Impl {
     for (uint32_t i = 0; i < count; ++i) {
       const MeshBatch& b = frame.batches[first + i];
       // The shading pass's own key, so both programs place the vertices alike.
-      GLProgram* prog = CutoutDepthProgram(KeyFor(*b.material, true, false, b.lightMask, b.normalMap));
+      // Depth alone needs no sky light.
+      GLProgram* prog = CutoutDepthProgram(KeyFor(*b.material, true, false, b.lightMask, b.normalMap, true));
       if (!prog) continue;
       glUseProgram(prog->id);
       glUniformMatrix4fv(prog->Loc("uViewProj"), 1, GL_FALSE, &pass->viewProjection[0][0]);
@@ -777,7 +781,7 @@ struct GLBackend::Impl {
   // already laid down).
   void DrawBatch(const MeshBatch& b, bool cutout = true) {
     GLProgram* p = nullptr;
-    GLMeshShaderKey key = KeyFor(*b.material, b.texture != nullptr, false, b.lightMask, b.normalMap);
+    GLMeshShaderKey key = KeyFor(*b.material, b.texture != nullptr, false, b.lightMask, b.normalMap, b.carried);
     if (!cutout) key.cutout = false;
     if (!UseMeshProgram(key, b.lightMask, p)) return;
     BindSurface(*p, key, *b.material, b.normalMap);

@@ -44,6 +44,12 @@ struct Frustum {
   }
 };
 
+bool Carries(const Node& camera, const Node& n) {
+  for (const Node* p = n.parent(); p; p = p->parent())
+    if (p == &camera) return true;
+  return false;
+}
+
 bool InMask(uint32_t bits, int layer) { return layer >= 0 && layer < 32 && ((bits >> layer) & 1u); }
 
 // The scene's sun: its strongest directional light.
@@ -311,9 +317,12 @@ void SceneFrameBuilder::BuildPass(const Scene& scene, const Camera& camera, floa
     // Transparent last, cutout before them, then by material and mesh; the
     // light set splits a batch only where a light reaches some of its
     // instances.
+    // What the camera carries (the weapon in hand) takes the baked sky
+    // light as one value, never mixed into a batch of the world's.
+    const bool carried = Carries(camera.node(), r->node());
     const uint64_t key = (uint64_t(transparent) << 63) | (uint64_t(cutout) << 62) |
-                         (uint64_t(mat.id & 0x3FFFFFu) << 40) |
-                         (uint64_t(mesh.id & 0xFFFFFFFFu) << 8) | lights;
+                         (uint64_t(mat.id & 0x3FFFFFu) << 40) | (uint64_t(carried) << 39) |
+                         (uint64_t(mesh.id & 0x7FFFFFFFu) << 8) | lights;
     const float depth = std::max(glm::length(centre - pass.position) - mesh.Radius() * scale, 0.0f);
     items_.push_back({key, &mesh, &mat,
                       {model, Vec4(albedo.r * tint.r, albedo.g * tint.g, albedo.b * tint.b, albedo.a * tint.a)},
@@ -334,6 +343,7 @@ void SceneFrameBuilder::BuildPass(const Scene& scene, const Camera& camera, floa
                 uint32_t(items_[i].key & 0xFFu)};
     if (!b.material->texture.empty()) b.texture = &pictures_.Get(b.material->texture);
     b.normalMap = normalMaps_.For(*b.material);
+    b.carried = ((items_[i].key >> 39) & 1u) != 0;
     while (j < items_.size() && items_[j].key == items_[i].key) out.instances.push_back(items_[j++].instance);
     b.instanceCount = uint32_t(j - i);
     const bool transparent = (items_[i].key >> 63) != 0;

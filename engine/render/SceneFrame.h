@@ -41,6 +41,9 @@ struct MeshBatch {
   // (bit i: the pass's light i); the others are not summed for its pixels.
   uint32_t lightMask = 0;
   const Picture* normalMap = nullptr;  // null: lit by the mesh's own normals
+  // Under the pass's camera (the weapon in hand): the baked sky light is
+  // one value for it, from where the camera stands, not a lookup per pixel.
+  bool carried = false;
 };
 
 struct SkinnedMeshLod;

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderRegistry.h"
 #include "engine/render/SceneFrame.h"
@@ -20,12 +21,12 @@ namespace {
 
 void Mix(uint64_t& h, uint64_t v) { h = (h ^ v) * 1099511628211ull; }
 
-// Under a body or an animated rig it moves (a shell, a dropped rifle, a
-// soldier's gun and its flash, the gun in hand), so it reads the map and
-// is not part of it; the shadow map may still draw it where it stands.
+// Under a body, an animated rig or a camera it moves (a shell, a dropped
+// rifle, a soldier's gun and its flash, the gun in hand), so it reads the
+// map and is not part of it; the shadow map may still draw it where it is.
 bool Moves(const Node& n) {
   for (const Node* p = &n; p; p = p->parent())
-    if (p->GetComponent<Animator>() || p->GetComponentByTypeName("RigidBody")) return true;
+    if (p->GetComponent<Animator>() || p->GetComponent<Camera>() || p->GetComponentByTypeName("RigidBody")) return true;
   return false;
 }
 

@@ -6,6 +6,7 @@
 
 #include "RenderTestSupport.h"
 #include "engine/render/AmbientOcclusionMap.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/SceneFrame.h"
@@ -90,9 +91,9 @@ TEST(AmbientOcclusionMap, UnderARoofIsCoveredBelowItsHeightWhateverStandsInside)
   EXPECT_LT(f.map.At(-3.75f, 1.75f).coverAmount, inside.coverAmount) << "less cover near the open sides";
 
   const float room = f.map.SkyAt({-2.0f, 1.0f, 2.0f});
-  EXPECT_LT(room, 0.45f);
+  EXPECT_LT(room, 0.6f);
   EXPECT_GT(room, 0.15f) << "darker, not black";
-  EXPECT_LT(f.map.SkyAt({0.0f, 1.2f, 0.0f}), 0.45f) << "above the table, still under the roof";
+  EXPECT_LT(f.map.SkyAt({0.0f, 1.2f, 0.0f}), 0.6f) << "above the table, still under the roof";
   EXPECT_GT(f.map.SkyAt({-2.0f, 3.4f, 2.0f}), 0.95f) << "on the roof";
   EXPECT_FLOAT_EQ(f.map.SkyAt({-2.0f, 1.0f, 12.0f}), 1.0f) << "out in the field";
   EXPECT_EQ(f.map.At(-2.25f, 12.25f).cover, -std::numeric_limits<float>::infinity());
@@ -173,6 +174,39 @@ TEST(AmbientOcclusionMap, TheFrameBakesItFromTheShadowCastersAndKeepsIt) {
   builder.SetLimits(kMaxLights, true, false);
   builder.Build(*world.scene, 1, frame);
   EXPECT_FALSE(frame.ambientOcclusion.enabled);
+}
+
+// What the camera carries (the weapon in hand) is lit by one value from
+// where the camera stands, so it never shares a batch with the world's
+// things, even of the same mesh and material.
+TEST(AmbientOcclusionMap, WhatTheCameraCarriesIsBatchedApartFromTheWorld) {
+  rendertest::TempDir content{"aocarried"};
+  std::ofstream(content.path / "materials.json") << R"({ "materials": { "Stone": { "color": "#808080" } } })";
+  rendertest::World world(content.path);
+  RenderAssets assets(content.path);
+  SceneFrameBuilder builder(assets.materials, assets.meshes, assets.pictures);
+  SceneFrame frame;
+  Node* eye = world.Add("Eye");
+  eye->AddComponent<Camera>();
+  eye->SetPosition({0, 1.6f, -5});
+  const auto add = [&](Vec3 at, Node* parent) {
+    Node* n = world.Add("Block", parent);
+    n->AddComponent<MeshRenderer>()->material = "Stone";
+    n->SetPosition(at);
+  };
+  add({0, 0.5f, 0}, nullptr);
+  add({1, 0.5f, 0}, nullptr);
+  Node* hand = world.Add("Hand", eye);
+  add({0.2f, 1.4f, -4.5f}, hand);
+  builder.Build(*world.scene, 1, frame);
+  ASSERT_EQ(frame.batches.size(), 2u);
+  int carried = 0;
+  for (const MeshBatch& b : frame.batches) {
+    carried += b.carried;
+    EXPECT_EQ(b.instanceCount, b.carried ? 1u : 2u);
+  }
+  EXPECT_EQ(carried, 1);
+  EXPECT_GT(frame.ambientOcclusion.map->origin().y, -3.0f) << "nor is it in the map, which ends short of it";
 }
 
 }  // namespace
