@@ -29,13 +29,18 @@ in vec2 vUV;
 out vec4 fragColor;
 uniform sampler2D uScene;
 uniform vec2 uTexel;
+uniform ivec2 uLast;  // the picture's last texel column and row
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+vec3 At(ivec2 p) { return texelFetch(uScene, clamp(p, ivec2(0), uLast), 0).rgb; }
 void main() {
-  vec3 m = texture(uScene, vUV).rgb;
-  float nw = Luma(texture(uScene, vUV + vec2(-uTexel.x, uTexel.y)).rgb);
-  float ne = Luma(texture(uScene, vUV + uTexel).rgb);
-  float sw = Luma(texture(uScene, vUV - uTexel).rgb);
-  float se = Luma(texture(uScene, vUV + vec2(uTexel.x, -uTexel.y)).rgb);
+  // The pixel and its diagonal neighbours read unfiltered: a software
+  // rasteriser pays four texels for each filtered lookup.
+  ivec2 q = ivec2(vUV / uTexel);
+  vec3 m = At(q);
+  float nw = Luma(At(q + ivec2(-1, 1)));
+  float ne = Luma(At(q + ivec2(1, 1)));
+  float sw = Luma(At(q + ivec2(-1, -1)));
+  float se = Luma(At(q + ivec2(1, -1)));
   float lm = Luma(m);
   float lo = min(lm, min(min(nw, ne), min(sw, se)));
   float hi = max(lm, max(max(nw, ne), max(sw, se)));
@@ -106,6 +111,7 @@ void GLEdgeSmoothing::Draw(unsigned triangleVao) {
   glDisable(GL_BLEND);
   glUseProgram(program_.id);
   glUniform2f(program_.Loc("uTexel"), 1.0f / float(width_), 1.0f / float(height_));
+  glUniform2i(program_.Loc("uLast"), width_ - 1, height_ - 1);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, color_);
   glBindVertexArray(triangleVao);
