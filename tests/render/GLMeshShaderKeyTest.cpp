@@ -65,7 +65,7 @@ TEST(GLMeshShaderKey, HighlightsAndNormalMapsAreBuiltOnlyWherePresetAndMaterialA
 TEST(GLMeshShaderKey, EveryDistinctVariantPacksToItsOwnNumber) {
   std::set<std::string> variants;
   std::set<uint32_t> packed;
-  for (int bits = 0; bits < 1 << 8; ++bits)
+  for (int bits = 0; bits < 1 << 9; ++bits)
     for (int fog = 0; fog <= 3; ++fog)
       for (int lights : {0, 1, 2, 4, 8}) {
         GLMeshShaderKey k;
@@ -77,6 +77,7 @@ TEST(GLMeshShaderKey, EveryDistinctVariantPacksToItsOwnNumber) {
         k.specular = bits & 32;
         k.normalMap = bits & 64;
         k.cutout = bits & 128;
+        k.ambientOcclusion = bits & 256;
         k.fog = fog;
         k.lights = lights;
         k = k.Normalised();
