@@ -176,6 +176,36 @@ def leaf_cluster(m, centre, out, size, rng):
              tuple(x * half for x in _unit(_add(radial, (0.0, 0.35, 0.0)))), normal)
 
 
+def tuft_mesh():
+    """Three grass cards crossed round the middle, 0.7 m across, lit as the
+    ground is."""
+    m = Mesh()
+    for i in range(3):
+        a = math.pi * i / 3
+        card(m, (0.0, 0.23, 0.0), (math.cos(a) * 0.35, 0.0, math.sin(a) * 0.35), (0.0, 0.25, 0.0), (0.0, 1.0, 0.0))
+    return m
+
+
+def fence_tufts(clear, rng, fences, per_metre=0.6):
+    """Grass left long at the foot of each fence, where no mower reaches."""
+    nodes = []
+    for name, _, a, b in fences:
+        length = math.hypot(b[0] - a[0], b[1] - a[1])
+        dx, dz = (b[0] - a[0]) / length, (b[1] - a[1]) / length
+        for _ in range(int(length * per_metre)):
+            t, side = rng.uniform(0.02, 0.98), rng.choice((-1, 1)) * rng.uniform(0.25, 0.6)
+            x, z = a[0] + dx * length * t - dz * side, a[1] + dz * length * t + dx * side
+            if not clear.free_for_decor(x, z, 0.35):
+                continue
+            k = rng.uniform(0.7, 1.2)
+            nodes.append({"name": "Tuft %d" % (len(nodes) + 1), "position": vec(x, 0, z),
+                          "rotation": vec(0, rng.uniform(0, 360), 0), "scale": vec(k, k * rng.uniform(0.8, 1.2), k),
+                          "components": [with_detail(renderer("Prop_Tuft", "Materials/Grass_Card", False),
+                                                     draw_distance=TUFT_DRAW_DISTANCE)]})
+    return nodes
+
+
+TUFT_DRAW_DISTANCE = 40.0
 TREE_HEIGHT = 8.0  # the tree meshes' own height; each tree is scaled to its own
 
 
@@ -515,6 +545,7 @@ def build(content, root):
     meshes["Prop_Sandbags"] = ring
     meshes["Prop_Drum"] = drum_mesh()
     meshes["Prop_Drum_Far"] = drum_far_mesh()
+    meshes["Prop_Tuft"] = tuft_mesh()
 
     solids = []
     for name, x, z, yaw in SANDBAG_POSTS:
@@ -550,6 +581,12 @@ def build(content, root):
         {"name": "Stones", "children": scatter(clear, rng, 30, 0.4, 0.5, ["Prop_Rock_1", "Prop_Rock_2"],
                                                "Materials/Rock", "Stone", (0.2, 0.45), draw=50.0)},
     ]
+    # Grass tufts along the walls and at the fences' feet: small, near the
+    # ground and gone past 40 m, so the field's middle draws none of them.
+    tufts = scatter(clear, rng, 40, 0.35, 0.9, ["Prop_Tuft"], "Materials/Grass_Card", "Tuft", (0.7, 1.2), False,
+                    draw=TUFT_DRAW_DISTANCE)
+    tufts += [dict(t, name="Fence " + t["name"]) for t in fence_tufts(clear, rng, FENCES)]
+    decor.append({"name": "Tufts", "children": tufts})
     tris = 0
     for name, m in sorted(meshes.items()):
         m.write(os.path.join(content, "meshes", name + ".obj"), "%s (tools/gen_props.py)" % name)

@@ -383,6 +383,33 @@ def pickets(name):
     return f
 
 
+def grass_tuft(name):
+    # A tuft of blades fanning up from the bottom middle, mapped once across
+    # a card: darker at the roots, lighter and drier toward the tips.
+    rng = random.Random(seed_of(name))
+    root, tip = hexc("#3F5E26"), hexc("#9AAE52")
+    blades = []
+    for _ in range(34):
+        lean = rng.uniform(-0.8, 0.8)
+        blades.append((0.5 + rng.uniform(-0.24, 0.24), lean, rng.uniform(0.4, 0.95), rng.uniform(0.022, 0.036),
+                       rng.uniform(0.85, 1.1)))
+
+    def f(u, v):
+        h = 1.0 - v  # height above the card's bottom, 0..1
+        best, shade = 0.0, 0.0
+        for base, lean, length, width, k in blades:
+            if h > length:
+                continue
+            t = h / length
+            # Each blade curves over as it rises and narrows to a point.
+            x = base + lean * length * t * t * 0.5
+            half = width * (1.0 - t)
+            cover = max(0.0, min(1.0, (half - abs(u - x)) * SIZE + 0.5))
+            if cover > best:
+                best, shade = cover, t * k
+        return mix(root, tip, min(1.0, shade)) + (best,)
+    return f
+
 # --- painted pieces of buildings and props -----------------------------------
 # Mapped once across a face (not by world position): a window, a door, a
 # crate's side each fill their quad.
@@ -700,6 +727,7 @@ TEXTURES = {
     "LeafCard": leaf_card,
     "ChainLink": chain_link,
     "Pickets": pickets,
+    "GrassTuft": grass_tuft,
     "GunMetal": gun_metal,
     "GunPolymer": gun_polymer,
     "GunWood": gun_wood,
