@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "engine/core/Log.h"
@@ -85,6 +86,41 @@ void AmbientOcclusionMap::AddTriangle(const Vec3& a, const Vec3& b, const Vec3& 
   tris_.push_back({a, b, c, up});
 }
 
+// A side (a triangle standing upright) is a line seen from above: it is
+// cut into slabs one texel wide along the way it runs, and each slab's
+// part covers the texels across that its own extent reaches.
+template <class Fn>
+void AmbientOcclusionMap::ForEachTexelOfSide(const Tri& t, int x0, int x1, int z0, int z1, Fn&& fn) const {
+  const bool alongX = x1 - x0 >= z1 - z0;
+  const int axis = alongX ? 0 : 2, across = alongX ? 2 : 0;
+  const int first = alongX ? x0 : z0, last = alongX ? x1 : z1;
+  const int lowAcross = alongX ? z0 : x0, highAcross = alongX ? z1 : x1;
+  const float origin = alongX ? origin_.x : origin_.y, originAcross = alongX ? origin_.y : origin_.x;
+  for (int a = first; a <= last; ++a) {
+    Clip c;
+    c.p[0] = t.a;
+    c.p[1] = t.b;
+    c.p[2] = t.c;
+    c.n = 3;
+    c.Against(axis, origin + float(a) * texel_, true);
+    c.Against(axis, origin + float(a + 1) * texel_, false);
+    if (c.n == 0) continue;
+    float lo = kInf, hi = -kInf, acrossLo = kInf, acrossHi = -kInf;
+    for (int k = 0; k < c.n; ++k) {
+      lo = std::min(lo, c.p[k].y);
+      hi = std::max(hi, c.p[k].y);
+      acrossLo = std::min(acrossLo, c.p[k][across]);
+      acrossHi = std::max(acrossHi, c.p[k][across]);
+    }
+    const float f0 = std::clamp((acrossLo - originAcross) / texel_, -1.0f, float(highAcross) + 2);
+    const float f1 = std::clamp((acrossHi - originAcross) / texel_, -1.0f, float(highAcross) + 2);
+    const int b0 = std::max(lowAcross, int(std::floor(f0 + kEdgeEpsilon)));
+    const int b1 = std::min(highAcross, int(std::ceil(f1 - kEdgeEpsilon)) - 1);
+    for (int b = b0; b <= std::max(b0, b1) && b <= highAcross; ++b)
+      fn(alongX ? Index(a, b) : Index(b, a), lo, hi);
+  }
+}
+
 // Calls fn(index, lowY, highY) for every texel whose column the triangle
 // crosses, with the triangle's height range inside that column.
 template <class Fn>
@@ -108,96 +144,69 @@ void AmbientOcclusionMap::ForEachTexel(const Tri& t, Fn&& fn) const {
     fn(Index(x0, z0), ylo, yhi);
     return;
   }
-  // Edge functions of the triangle seen from above, positive inside: a
-  // texel it touches takes its heights from the plane at its corners. A
-  // steep triangle (a wall's side) has no plane over the ground; it is
-  // clipped to each texel's column instead.
   const Vec2 p[3] = {{t.a.x, t.a.z}, {t.b.x, t.b.z}, {t.c.x, t.c.z}};
-  float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
-  const bool flat = std::abs(area) > 1e-6f * texel_ * texel_;
+  const float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
+  if (!(std::abs(area) > 1e-6f * texel_ * texel_)) {
+    ForEachTexelOfSide(t, x0, x1, z0, z1, fn);
+    return;
+  }
+  // Edge functions of the triangle seen from above, positive inside; a
+  // texel it touches takes its heights from the plane over the texel, held
+  // to the triangle's own (on the rim, at worst a little more than the part
+  // inside).
   const float sign = area < 0 ? -1.0f : 1.0f;
   Vec3 edge[3];
-  for (int i = 0; i < 3 && flat; ++i) {
+  for (int i = 0; i < 3; ++i) {
     const Vec2& s = p[i];
     const Vec2& e = p[(i + 1) % 3];
     edge[i] = Vec3(-(e.y - s.y), e.x - s.x, 0) * sign;
     edge[i].z = -(edge[i].x * s.x + edge[i].y * s.y);
   }
   // Height over the plane: y = py.x * x + py.y * z + py.z.
-  Vec3 py(0);
-  if (flat) {
-    const Vec3 n = glm::cross(t.b - t.a, t.c - t.a);
-    if (std::abs(n.y) > 1e-9f) py = Vec3(-n.x / n.y, -n.z / n.y, t.a.y + (n.x * t.a.x + n.z * t.a.z) / n.y);
-  }
+  const Vec3 n = glm::cross(t.b - t.a, t.c - t.a);
+  const Vec3 py(-n.x / n.y, -n.z / n.y, t.a.y + (n.x * t.a.x + n.z * t.a.z) / n.y);
   const float h = texel_ * 0.5f;
   const float slope = (std::abs(py.x) + std::abs(py.y)) * h;  // the plane's rise from a texel's centre to a corner
+  const auto column = [&](float cx) { return std::clamp((cx - origin_.x) / texel_ - 0.5f, -2.0f, float(width_) + 2); };
   for (int z = z0; z <= z1; ++z) {
     const float cz = origin_.y + (float(z) + 0.5f) * texel_;
-    // The run of this row's texels wholly inside the triangle, from the
-    // edges' crossings, one texel narrower on each side against rounding:
-    // those need no test, the rest of the row is tested texel by texel.
-    int in0 = x1 + 1, in1 = x0 - 1, row0 = x0, row1 = x1;
-    if (flat) {
-      // Where e.x * cx + rest >= 0 holds for every edge, as a range of cx.
-      const auto span = [&](float grow, float& lo, float& hi) {
-        lo = -kInf;
-        hi = kInf;
-        for (const Vec3& e : edge) {
-          const float rest = e.y * cz + e.z + grow * (std::abs(e.x) + std::abs(e.y)) * h;
-          if (e.x > 0) lo = std::max(lo, -rest / e.x);
-          else if (e.x < 0) hi = std::min(hi, -rest / e.x);
-          else if (rest < 0) hi = -kInf;
-        }
-      };
-      const auto column = [&](float cx) { return std::clamp((cx - origin_.x) / texel_ - 0.5f, -2.0f, float(width_) + 2); };
-      float lo, hi;
-      span(-1, lo, hi);
-      if (lo <= hi) {
-        in0 = std::max(x0, int(std::ceil(column(lo))) + 1);
-        in1 = std::min(x1, int(std::floor(column(hi))) - 1);
+    // Where e.x * cx + rest >= 0 holds for every edge, as a range of cx:
+    // grown by half a texel, the texels the triangle may touch; shrunk,
+    // those wholly inside, which need no test (each a texel narrower
+    // against rounding).
+    const auto span = [&](float grow, float& lo, float& hi) {
+      lo = -kInf;
+      hi = kInf;
+      for (const Vec3& e : edge) {
+        const float rest = e.y * cz + e.z + grow * (std::abs(e.x) + std::abs(e.y)) * h;
+        if (e.x > 0) lo = std::max(lo, -rest / e.x);
+        else if (e.x < 0) hi = std::min(hi, -rest / e.x);
+        else if (rest < 0) hi = -kInf;
       }
-      // And the texels the triangle touches at all, a texel wider.
-      span(1, lo, hi);
-      if (lo > hi) continue;
-      row0 = std::max(x0, int(std::floor(column(lo))) - 1);
-      row1 = std::min(x1, int(std::ceil(column(hi))) + 1);
+    };
+    float lo, hi;
+    span(1, lo, hi);
+    if (lo > hi) continue;
+    const int row0 = std::max(x0, int(std::floor(column(lo))) - 1);
+    const int row1 = std::min(x1, int(std::ceil(column(hi))) + 1);
+    int in0 = row1 + 1, in1 = row0 - 1;
+    span(-1, lo, hi);
+    if (lo <= hi) {
+      in0 = std::max(row0, int(std::ceil(column(lo))) + 1);
+      in1 = std::min(row1, int(std::floor(column(hi))) - 1);
     }
     for (int x = row0; x <= row1; ++x) {
       const float cx = origin_.x + (float(x) + 0.5f) * texel_;
-      if (x >= in0 && x <= in1) {
-        const float y = py.x * cx + py.y * cz + py.z;
-        fn(Index(x, z), std::clamp(y - slope, ylo, yhi), std::clamp(y + slope, ylo, yhi));
-        continue;
-      }
-      if (flat) {
+      if (x < in0 || x > in1) {
         bool outside = false;
         for (const Vec3& e : edge) {
           const float reach = (std::abs(e.x) + std::abs(e.y)) * h;
           if (e.x * cx + e.y * cz + e.z + reach <= kEdgeEpsilon * (std::abs(e.x) + std::abs(e.y))) outside = true;
         }
         if (outside) continue;
-        // On the rim too the plane over the texel, held to the triangle's
-        // own heights: at worst a little more than the part inside.
-        const float y = py.x * cx + py.y * cz + py.z;
-        fn(Index(x, z), std::clamp(y - slope, ylo, yhi), std::clamp(y + slope, ylo, yhi));
-        continue;
       }
-      Clip c;
-      c.p[0] = t.a;
-      c.p[1] = t.b;
-      c.p[2] = t.c;
-      c.n = 3;
-      c.Against(0, cx - h, true);
-      c.Against(0, cx + h, false);
-      c.Against(2, cz - h, true);
-      c.Against(2, cz + h, false);
-      if (c.n == 0) continue;
-      float lo = kInf, hi = -kInf;
-      for (int k = 0; k < c.n; ++k) {
-        lo = std::min(lo, c.p[k].y);
-        hi = std::max(hi, c.p[k].y);
-      }
-      fn(Index(x, z), lo, hi);
+      const float y = py.x * cx + py.y * cz + py.z;
+      fn(Index(x, z), std::clamp(y - slope, ylo, yhi), std::clamp(y + slope, ylo, yhi));
     }
   }
 }
@@ -263,24 +272,49 @@ void AmbientOcclusionMap::FindStanding() {
 // Each texel's greatest value within `r` texels along x, then along z:
 // the highest thing a square round it holds, in two sliding passes.
 std::vector<float> AmbientOcclusionMap::Dilated(const std::vector<float>& v, int r) const {
-  std::vector<float> along(v.size()), out(v.size());
-  const auto pass = [r](const float* in, float* res, int n, size_t stride) {
-    // Maxima running each way within blocks as long as the window: any
-    // window then spans two blocks at most, and its maximum is the tail of
-    // the first's and the head of the second's (a window cut short by the
-    // map's edge may take a little more, which only costs a lookup later).
-    const int b = 2 * r + 1;
-    std::vector<float> head(static_cast<size_t>(n)), tail(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-      head[size_t(i)] = i % b == 0 ? in[size_t(i) * stride] : std::max(head[size_t(i - 1)], in[size_t(i) * stride]);
-    for (int i = n - 1; i >= 0; --i)
-      tail[size_t(i)] = (i % b == b - 1 || i == n - 1) ? in[size_t(i) * stride]
-                                                       : std::max(tail[size_t(i + 1)], in[size_t(i) * stride]);
-    for (int i = 0; i < n; ++i)
-      res[size_t(i) * stride] = std::max(tail[size_t(std::max(0, i - r))], head[size_t(std::min(n - 1, i + r))]);
-  };
-  for (int z = 0; z < height_; ++z) pass(&v[Index(0, z)], &along[Index(0, z)], width_, 1);
-  for (int x = 0; x < width_; ++x) pass(&along[Index(x, 0)], &out[Index(x, 0)], height_, size_t(width_));
+  // Maxima running each way within blocks as long as the window: any
+  // window then spans two blocks at most, and its maximum is the tail of
+  // the first's and the head of the second's (a window cut short by the
+  // map's edge may take a little more, which only costs a lookup later).
+  // Both passes run along rows, so the second reads whole rows at a time.
+  const int b = 2 * r + 1;
+  const size_t w = size_t(width_);
+  std::vector<float> head(v.size()), tail(v.size()), along(v.size()), out(v.size());
+  for (int z = 0; z < height_; ++z) {
+    const float* in = &v[Index(0, z)];
+    float* h = &head[Index(0, z)];
+    float* t = &tail[Index(0, z)];
+    for (int x = 0; x < width_; ++x) h[x] = x % b == 0 ? in[x] : std::max(h[x - 1], in[x]);
+    for (int x = width_ - 1; x >= 0; --x) t[x] = (x % b == b - 1 || x == width_ - 1) ? in[x] : std::max(t[x + 1], in[x]);
+    float* res = &along[Index(0, z)];
+    for (int x = 0; x < width_; ++x) res[x] = std::max(t[std::max(0, x - r)], h[std::min(width_ - 1, x + r)]);
+  }
+  for (int z = 0; z < height_; ++z) {
+    const float* in = &along[Index(0, z)];
+    float* h = &head[Index(0, z)];
+    if (z % b == 0) {
+      std::copy(in, in + w, h);
+    } else {
+      const float* above = h - w;
+      for (size_t x = 0; x < w; ++x) h[x] = std::max(above[x], in[x]);
+    }
+  }
+  for (int z = height_ - 1; z >= 0; --z) {
+    const float* in = &along[Index(0, z)];
+    float* t = &tail[Index(0, z)];
+    if (z % b == b - 1 || z == height_ - 1) {
+      std::copy(in, in + w, t);
+    } else {
+      const float* below = t + w;
+      for (size_t x = 0; x < w; ++x) t[x] = std::max(below[x], in[x]);
+    }
+  }
+  for (int z = 0; z < height_; ++z) {
+    const float* t = &tail[Index(0, std::max(0, z - r))];
+    const float* h = &head[Index(0, std::min(height_ - 1, z + r))];
+    float* res = &out[Index(0, z)];
+    for (size_t x = 0; x < w; ++x) res[x] = std::max(t[x], h[x]);
+  }
   return out;
 }
 
@@ -313,25 +347,36 @@ void AmbientOcclusionMap::FindContact() {
     }
   }
   const std::vector<float> nearTop = Dilated(standing_, reachTexels);
+  std::vector<ptrdiff_t> offsets[8];
+  for (int d = 0; d < 8; ++d)
+    for (const Step& st : steps[d]) offsets[d].push_back(ptrdiff_t(st.dz) * width_ + st.dx);
   for (int z = 0; z < height_; ++z) {
+    const bool rowInside = z >= reachTexels && z < height_ - reachTexels;
     for (int x = 0; x < width_; ++x) {
-      const float own = standing_[Index(x, z)];
-      if (nearTop[Index(x, z)] <= own + kContactRise) continue;
+      const size_t i = Index(x, z);
+      const float own = standing_[i];
+      if (nearTop[i] <= own + kContactRise) continue;
+      // Away from the map's edge no step can leave it.
+      const bool inside = rowInside && x >= reachTexels && x < width_ - reachTexels;
+      const float* at = &standing_[i];
       float sum = 0;
-      for (const auto& dir : steps) {
+      for (int d = 0; d < 8; ++d) {
         float best = 0;
-        for (const Step& s : dir) {
+        for (size_t k = 0; k < steps[d].size(); ++k) {
+          const Step& st = steps[d][k];
           // Nearer steps weigh more: once one is matched, none after can beat it.
-          if (best >= s.weight) break;
-          const int qx = x + s.dx, qz = z + s.dz;
-          if (qx < 0 || qz < 0 || qx >= width_ || qz >= height_) break;
-          const float rise = standing_[Index(qx, qz)] - own;
+          if (best >= st.weight) break;
+          if (!inside) {
+            const int qx = x + st.dx, qz = z + st.dz;
+            if (qx < 0 || qz < 0 || qx >= width_ || qz >= height_) break;
+          }
+          const float rise = at[offsets[d][k]] - own;
           if (rise <= kContactRise) continue;
-          best = std::max(best, rise / std::sqrt(rise * rise + s.distance2) * s.weight);
+          best = std::max(best, rise / std::sqrt(rise * rise + st.distance2) * st.weight);
         }
         sum += best;
       }
-      contact_[Index(x, z)] = std::min(1.0f, sum * (kContactStrength / 8.0f));
+      contact_[i] = std::min(1.0f, sum * (kContactStrength / 8.0f));
     }
   }
 }
@@ -363,14 +408,14 @@ void AmbientOcclusionMap::FindCoverAmount() {
 }
 
 uint8_t AmbientOcclusionMap::HeightByte(float y) const {
-  return uint8_t(std::lround(std::clamp((y - base_) / span_, 0.0f, 1.0f) * 255.0f));
+  return uint8_t(std::clamp((y - base_) / span_, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
 void AmbientOcclusionMap::Encode() {
   const size_t count = size_t(width_) * size_t(height_);
   texels_.assign(count * 4, 0);
   if (triangles_ == 0) return;
-  const auto byte = [](float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  const auto byte = [](float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
   for (size_t i = 0; i < count; ++i) {
     // The outermost ring stays open: the GPU clamps lookups beyond the map
     // to its edge, and what lies out there (hills, the treeline) is open.

@@ -91,6 +91,8 @@ class AmbientOcclusionMap {
   };
   template <class Fn>
   void ForEachTexel(const Tri& t, Fn&& fn) const;
+  template <class Fn>
+  void ForEachTexelOfSide(const Tri& t, int x0, int x1, int z0, int z1, Fn&& fn) const;
   void FindGround();
   void FindCover();
   void FindStanding();
