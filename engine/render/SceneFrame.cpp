@@ -5,10 +5,12 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Decal.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -19,6 +21,15 @@
 namespace engine {
 
 namespace {
+
+// Under a body, an animated rig or a camera it moves (a shell, a dropped
+// rifle, a soldier's gun and its flash, the gun in hand): the kept map would
+// keep its shadow where it was, and a flash shown and hidden would redraw it.
+bool Moves(const Node& n) {
+  for (const Node* p = &n; p; p = p->parent())
+    if (p->GetComponent<Animator>() || p->GetComponent<Camera>() || p->GetComponentByTypeName("RigidBody")) return true;
+  return false;
+}
 
 uint8_t Byte(float f) { return uint8_t(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f)); }
 
@@ -173,7 +184,7 @@ void SceneFrameBuilder::Resolve(MeshRenderer& r) {
 
 bool SceneFrameBuilder::CastsShadow(MeshRenderer& r, const Scene& scene, uint32_t layers) {
   if (&r.scene() != &scene || !r.castShadows || !r.isActiveAndEnabled() || !InMask(layers, r.node().layer) ||
-      r.mesh.empty() || r.color.a < 1)
+      r.mesh.empty() || r.color.a < 1 || Moves(r.node()))
     return false;
   Resolve(r);
   const Material& mat = *static_cast<const Material*>(r.resolvedMaterial_);

@@ -187,7 +187,6 @@ class SceneFrameBuilder {
   void BuildShadow(const Scene& scene, bool enabled, uint32_t layers, SceneFrame& out);
   void BuildAmbientOcclusion(const Scene& scene, bool enabled, uint32_t layers, SceneFrame& out);
   void BakeAmbientOcclusion(const Scene& scene, uint32_t layers);
-  bool BakesAmbientOcclusion(MeshRenderer& r, const Scene& scene, uint32_t layers);
   void Resolve(MeshRenderer& r);
   // The mesh the pass draws for `r` at `distance` (effective), or null past
   // its draw distance.
@@ -195,6 +194,8 @@ class SceneFrameBuilder {
   // Leaves out droppable opaque items, farthest first, while the frame's
   // opaque triangles exceed the budget.
   void KeepToBudget(SceneFrame& out, size_t passOpaque);
+  // Whether `r` is part of the kept sun shadow map and the baked sky light:
+  // static, opaque and casting.
   bool CastsShadow(MeshRenderer& r, const Scene& scene, uint32_t layers);
   void AddParticles(const Scene& scene, const CameraPass& pass, uint32_t layerBits, SceneFrame& out);
   void AddDecals(const Scene& scene, uint32_t layerBits, SceneFrame& out);

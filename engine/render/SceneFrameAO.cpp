@@ -6,11 +6,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
-#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderRegistry.h"
 #include "engine/render/SceneFrame.h"
@@ -21,20 +19,7 @@ namespace {
 
 void Mix(uint64_t& h, uint64_t v) { h = (h ^ v) * 1099511628211ull; }
 
-// Under a body, an animated rig or a camera it moves (a shell, a dropped
-// rifle, a soldier's gun and its flash, the gun in hand), so it reads the
-// map and is not part of it; the shadow map may still draw it where it is.
-bool Moves(const Node& n) {
-  for (const Node* p = &n; p; p = p->parent())
-    if (p->GetComponent<Animator>() || p->GetComponent<Camera>() || p->GetComponentByTypeName("RigidBody")) return true;
-  return false;
-}
-
 }  // namespace
-
-bool SceneFrameBuilder::BakesAmbientOcclusion(MeshRenderer& r, const Scene& scene, uint32_t layers) {
-  return CastsShadow(r, scene, layers) && !Moves(r.node());
-}
 
 void SceneFrameBuilder::BuildAmbientOcclusion(const Scene& scene, bool enabled, uint32_t layers, SceneFrame& out) {
   FrameAmbientOcclusion& ao = out.ambientOcclusion;
@@ -48,7 +33,7 @@ void SceneFrameBuilder::BuildAmbientOcclusion(const Scene& scene, bool enabled, 
     aoQuickSignature_ = quick;
     uint64_t sig = 1469598103934665603ull ^ uint64_t(reinterpret_cast<uintptr_t>(&scene));
     for (MeshRenderer* r : reg.meshRenderers.items())
-      if (BakesAmbientOcclusion(*r, scene, layers)) Mix(sig, uint64_t(reinterpret_cast<uintptr_t>(r)));
+      if (CastsShadow(*r, scene, layers)) Mix(sig, uint64_t(reinterpret_cast<uintptr_t>(r)));
     Mix(sig, layers);
     if (aoVersion_ == 0 || sig != aoSignature_) {
       aoSignature_ = sig;
@@ -67,7 +52,7 @@ void SceneFrameBuilder::BakeAmbientOcclusion(const Scene& scene, uint32_t layers
   // The casters' world bounds first: the map's extent and height range.
   Vec3 lo(1e30f), hi(-1e30f);
   for (MeshRenderer* r : reg.meshRenderers.items()) {
-    if (!BakesAmbientOcclusion(*r, scene, layers)) continue;
+    if (!CastsShadow(*r, scene, layers)) continue;
     const MeshData& mesh = *static_cast<const MeshData*>(r->resolvedMesh_);
     const Mat4 model = r->DrawMatrix(1);
     for (int c = 0; c < 8; ++c) {
@@ -82,7 +67,7 @@ void SceneFrameBuilder::BakeAmbientOcclusion(const Scene& scene, uint32_t layers
   aoMap_.Begin(lo, hi, scene.name());
   size_t triangles = 0;
   for (MeshRenderer* r : reg.meshRenderers.items()) {
-    if (!BakesAmbientOcclusion(*r, scene, layers)) continue;
+    if (!CastsShadow(*r, scene, layers)) continue;
     const MeshData& mesh = *static_cast<const MeshData*>(r->resolvedMesh_);
     const Mat4 model = r->DrawMatrix(1);
     const glm::mat3 normals = glm::transpose(glm::inverse(glm::mat3(model)));

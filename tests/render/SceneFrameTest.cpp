@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "RenderTestSupport.h"
+#include "engine/anim/Animator.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -175,6 +176,28 @@ TEST_F(SceneFrames, ShadowCastersAreListedOnlyWhenTheKeptMapIsStale) {
   crate->node().SetActive(false);
   builder->Build(*world->scene, 1, frame);
   EXPECT_NE(frame.shadow.version, withCrate) << "a caster gone redraws it too";
+}
+
+// The kept map is drawn once: what moves with a rig (a soldier's rifle and
+// the flash at its muzzle) would leave its shadow where it stood, and a flash
+// shown and hidden with every shot would redraw the map each time.
+TEST_F(SceneFrames, WhatARigCarriesStaysOutOfTheKeptShadowMap) {
+  Prop("Box", "Materials/Concrete", {0, 0, 0});
+  Node* soldier = world->Add("Soldier");
+  soldier->AddComponent<Animator>();
+  Node* rifle = world->Add("Rifle", soldier);
+  rifle->AddComponent<MeshRenderer>()->material = "Materials/Concrete";
+  Node* flash = world->Add("Flash", rifle);
+  flash->AddComponent<MeshRenderer>()->material = "Materials/Concrete";
+  builder->Build(*world->scene, 1, frame);
+  ASSERT_EQ(frame.shadow.casters.size(), 1u);
+  EXPECT_EQ(frame.shadow.instances.size(), 1u) << "only the box; the rig's rifle and flash are left out";
+  const uint64_t kept = frame.shadow.version;
+  for (int shot = 0; shot < 3; ++shot) {
+    flash->SetActive(shot % 2 == 0);
+    builder->Build(*world->scene, 1, frame);
+    EXPECT_EQ(frame.shadow.version, kept) << "shot " << shot;
+  }
 }
 
 }  // namespace
