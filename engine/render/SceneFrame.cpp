@@ -191,6 +191,27 @@ bool SceneFrameBuilder::CastsShadow(MeshRenderer& r, const Scene& scene, uint32_
   return !mat.transparent && !mat.unlit && mat.Albedo().a >= 1;
 }
 
+// The identity of the static casters both the kept shadow map and the
+// baked sky light are made from. They are walked again only when a
+// renderer joined or left since the last look (their flags are read then),
+// or the scene or the layers changed; otherwise the last walk holds.
+uint64_t SceneFrameBuilder::CasterSignature(const Scene& scene, uint32_t layers) {
+  const auto mixer = [](uint64_t& h, uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  const RenderRegistry& reg = RenderRegistry::Get();
+  uint64_t quick = 1469598103934665603ull ^ uint64_t(reinterpret_cast<uintptr_t>(&scene));
+  mixer(quick, reg.meshRenderers.version());
+  mixer(quick, layers);
+  if (castersWalked_ && quick == castersQuick_) return castersSignature_;
+  castersWalked_ = true;
+  castersQuick_ = quick;
+  uint64_t sig = 1469598103934665603ull ^ uint64_t(reinterpret_cast<uintptr_t>(&scene));
+  for (MeshRenderer* r : reg.meshRenderers.items())
+    if (CastsShadow(*r, scene, layers)) mixer(sig, uint64_t(reinterpret_cast<uintptr_t>(r)));
+  mixer(sig, layers);
+  castersSignature_ = sig;
+  return sig;
+}
+
 void SceneFrameBuilder::BuildShadow(const Scene& scene, bool enabled, uint32_t layers, SceneFrame& out) {
   FrameShadow& sh = out.shadow;
   sh.enabled = enabled;
@@ -200,29 +221,12 @@ void SceneFrameBuilder::BuildShadow(const Scene& scene, bool enabled, uint32_t l
   Light* sun = FindSun(scene);
   const Vec3 sunDir = sun ? glm::normalize(sun->node().forward()) : kDefaultSunDirection;
   // The casters are static, so their identity and the sun say whether the
-  // kept map still holds; nothing here looks at transforms. The casters are
-  // walked only when a renderer joined or left since the last look (their
-  // flags are read then), or the sun, the layers or the scene changed.
-  const auto mixer = [](uint64_t& h, uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  // kept map still holds; nothing here looks at transforms.
   const uint64_t sun3 = uint64_t(std::lround(sunDir.x * 1000)) * 73856093u ^
                         uint64_t(std::lround(sunDir.y * 1000)) * 19349663u ^
                         uint64_t(std::lround(sunDir.z * 1000)) * 83492791u;
-  uint64_t quick = 1469598103934665603ull ^ uint64_t(reinterpret_cast<uintptr_t>(&scene));
-  mixer(quick, RenderRegistry::Get().meshRenderers.version());
-  mixer(quick, sun3);
-  mixer(quick, layers);
-  const bool kept = shadowVersion_ != 0;
-  if (kept && quick == shadowQuickSignature_) {
-    sh.version = shadowVersion_;
-    sh.viewProjection = shadowViewProjection_;
-    return;
-  }
-  shadowQuickSignature_ = quick;
-  uint64_t sig = 1469598103934665603ull ^ uint64_t(reinterpret_cast<uintptr_t>(&scene));
-  for (MeshRenderer* r : RenderRegistry::Get().meshRenderers.items())
-    if (CastsShadow(*r, scene, layers)) mixer(sig, uint64_t(reinterpret_cast<uintptr_t>(r)));
-  mixer(sig, sun3);
-  if (kept && sig == shadowSignature_) {
+  const uint64_t sig = (CasterSignature(scene, layers) ^ sun3) * 1099511628211ull;
+  if (shadowVersion_ != 0 && sig == shadowSignature_) {
     sh.version = shadowVersion_;
     sh.viewProjection = shadowViewProjection_;
     return;

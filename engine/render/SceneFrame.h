@@ -197,6 +197,7 @@ class SceneFrameBuilder {
   // Whether `r` is part of the kept sun shadow map and the baked sky light:
   // static, opaque and casting.
   bool CastsShadow(MeshRenderer& r, const Scene& scene, uint32_t layers);
+  uint64_t CasterSignature(const Scene& scene, uint32_t layers);
   void AddParticles(const Scene& scene, const CameraPass& pass, uint32_t layerBits, SceneFrame& out);
   void AddDecals(const Scene& scene, uint32_t layerBits, SceneFrame& out);
   void PickLights(const Scene& scene, CameraPass& pass);
@@ -233,12 +234,14 @@ class SceneFrameBuilder {
   bool shadowsAllowed_ = true;
   bool cloudsLooked_ = false;
   const Picture* clouds_ = nullptr;
-  uint64_t shadowQuickSignature_ = 0;  // the registry's version, the scene, the sun and the layers
-  uint64_t shadowSignature_ = 0;       // the casters themselves
+  bool castersWalked_ = false;
+  uint64_t castersQuick_ = 0;      // the registry's version, the scene and the layers at the last walk
+  uint64_t castersSignature_ = 0;  // the casters themselves
+  uint64_t shadowSignature_ = 0;   // the casters and the sun
   uint64_t shadowVersion_ = 0;
   Mat4 shadowViewProjection_{1};
   bool aoAllowed_ = true;
-  uint64_t aoQuickSignature_ = 0, aoSignature_ = 0, aoVersion_ = 0;
+  uint64_t aoSignature_ = 0, aoVersion_ = 0;
   AmbientOcclusionMap aoMap_;
   // Skinned models whose joints are already in this pass's frame data.
   std::vector<std::pair<const void*, uint32_t>> paletteOffsets_;

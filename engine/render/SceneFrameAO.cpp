@@ -15,31 +15,15 @@
 
 namespace engine {
 
-namespace {
-
-void Mix(uint64_t& h, uint64_t v) { h = (h ^ v) * 1099511628211ull; }
-
-}  // namespace
-
 void SceneFrameBuilder::BuildAmbientOcclusion(const Scene& scene, bool enabled, uint32_t layers, SceneFrame& out) {
   FrameAmbientOcclusion& ao = out.ambientOcclusion;
   ao = FrameAmbientOcclusion{};
   if (!enabled) return;
-  const RenderRegistry& reg = RenderRegistry::Get();
-  uint64_t quick = 1469598103934665603ull ^ uint64_t(reinterpret_cast<uintptr_t>(&scene));
-  Mix(quick, reg.meshRenderers.version());
-  Mix(quick, layers);
-  if (aoVersion_ == 0 || quick != aoQuickSignature_) {
-    aoQuickSignature_ = quick;
-    uint64_t sig = 1469598103934665603ull ^ uint64_t(reinterpret_cast<uintptr_t>(&scene));
-    for (MeshRenderer* r : reg.meshRenderers.items())
-      if (CastsShadow(*r, scene, layers)) Mix(sig, uint64_t(reinterpret_cast<uintptr_t>(r)));
-    Mix(sig, layers);
-    if (aoVersion_ == 0 || sig != aoSignature_) {
-      aoSignature_ = sig;
-      BakeAmbientOcclusion(scene, layers);
-      ++aoVersion_;
-    }
+  const uint64_t sig = CasterSignature(scene, layers);
+  if (aoVersion_ == 0 || sig != aoSignature_) {
+    aoSignature_ = sig;
+    BakeAmbientOcclusion(scene, layers);
+    ++aoVersion_;
   }
   ao.enabled = true;
   ao.version = aoVersion_;
