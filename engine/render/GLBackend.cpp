@@ -26,7 +26,8 @@ namespace {
 // Shaders are written once in the GLES 3.0 subset; the version line is
 // chosen for the context at run time.
 // With CUTOUT (leaves, fences) the caster shades the ground through its
-// holes. The map is drawn once per scene, so the texture lookup costs
+// holes, dropping the texels the cutout depth pass drops (its fragment
+// shader). The map is drawn once per scene, so the texture lookup costs
 // nothing on later frames.
 const char* kShadowVS = R"(
 layout(location = 0) in vec3 aPos;
@@ -37,12 +38,11 @@ layout(location = 6) in vec4 iM3;
 uniform mat4 uShadowVP;
 #ifdef CUTOUT
 layout(location = 2) in vec2 aUV;
-uniform vec2 uTiling;
 out vec2 vUV;
 #endif
 void main() {
 #ifdef CUTOUT
-  vUV = aUV * uTiling;
+  vUV = aUV;
 #endif
   gl_Position = uShadowVP * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0));
 }
@@ -50,16 +50,7 @@ void main() {
 
 const char* kShadowFS = R"(
 out vec4 fragColor;
-#ifdef CUTOUT
-in vec2 vUV;
-uniform sampler2D uTex;
-#endif
-void main() {
-#ifdef CUTOUT
-  if (texture(uTex, vUV).a < 0.5) discard;
-#endif
-  fragColor = vec4(1.0);
-}
+void main() { fragColor = vec4(1.0); }
 )";
 
 const char* kSkyVS = R"(
@@ -801,7 +792,7 @@ std::unique_ptr<GLBackend> GLBackend::Create(std::string* error) {
   if (!m.Link(m.sky, kSkyVS, kSkyFS, error) || !m.Link(m.quad, kQuadVS, kTexturedFS, error) ||
       !m.Link(m.flat, k2DVS, kTexturedFS, error) || !m.Link(m.glyphs, k2DVS, kGlyphFS, error) ||
       !m.Link(m.solid, k2DVS, kSolidFS, error) ||
-      !m.Link(m.shadow, kShadowVS, kShadowFS, error) || !m.shadowCutout.Link(m.header + "#define CUTOUT 1\n", kShadowVS, kShadowFS, error))
+      !m.Link(m.shadow, kShadowVS, kShadowFS, error) || !m.shadowCutout.Link(m.header + "#define CUTOUT 1\n", kShadowVS, CutoutDepthFragmentShader(), error))
     return nullptr;
   // The fullest mesh variant, built now so a driver that cannot take the
   // mesh shader fails here with its message rather than frame by frame.
