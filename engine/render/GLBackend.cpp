@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -188,7 +189,7 @@ struct GLBackend::Impl {
   GLProgram sky, quad, flat, solid, glyphs, shadow, shadowCutout;
   std::unordered_map<uint32_t, GLProgram> meshPrograms;  // by GLMeshShaderKey::Packed()
   std::unordered_map<uint32_t, GLProgram> cutoutDepthPrograms;  // the same, for cutout batches' depth pass
-  std::unordered_map<uint32_t, bool> brokenPrograms;     // reported once each
+  std::map<std::pair<const void*, uint32_t>, bool> brokenPrograms;  // by cache and key; reported once each
   uint64_t passStamp = 0;
   // What the pass being drawn gives every mesh program.
   const CameraPass* pass = nullptr;
@@ -439,18 +440,26 @@ struct GLBackend::Impl {
   // The program for `key`, compiled the first time; null (reported once)
   // when the driver refuses it, and the draw is skipped.
   GLProgram* MeshProgram(const GLMeshShaderKey& key) {
+    return CachedProgram(meshPrograms, key, MeshFragmentShader(), "mesh shader");
+  }
+
+  // One variant of the mesh vertex shader with `fragment`, linked on first
+  // use; one that does not build is reported once and then skipped.
+  GLProgram* CachedProgram(std::unordered_map<uint32_t, GLProgram>& programs, const GLMeshShaderKey& key,
+                           const char* fragment, const char* what) {
     const uint32_t packed = key.Packed();
-    auto it = meshPrograms.find(packed);
-    if (it != meshPrograms.end()) return &it->second;
-    if (brokenPrograms.count(packed)) return nullptr;
+    auto it = programs.find(packed);
+    if (it != programs.end()) return &it->second;
+    bool& broken = brokenPrograms[{&programs, packed}];
+    if (broken) return nullptr;
     GLProgram p;
     std::string error;
-    if (!p.Link(header + key.Defines(), MeshVertexShader(), MeshFragmentShader(), &error)) {
-      brokenPrograms[packed] = true;
-      Log::Error("<color=red>Render:</color> mesh shader " + key.Defines() + " does not build: " + error);
+    if (!p.Link(header + key.Defines(), MeshVertexShader(), fragment, &error)) {
+      broken = true;
+      Log::Error(std::string("<color=red>Render:</color> ") + what + " " + key.Defines() + " does not build: " + error);
       return nullptr;
     }
-    return &meshPrograms.emplace(packed, std::move(p)).first->second;
+    return &programs.emplace(packed, std::move(p)).first->second;
   }
 
   GLMeshShaderKey KeyFor(const Material& mat, bool textured, bool skinned, uint32_t lightMask,
@@ -703,18 +712,7 @@ struct GLBackend::Impl {
   }
 
   GLProgram* CutoutDepthProgram(const GLMeshShaderKey& key) {
-    const uint32_t packed = key.Packed();
-    auto it = cutoutDepthPrograms.find(packed);
-    if (it != cutoutDepthPrograms.end()) return &it->second;
-    if (brokenPrograms.count(packed | 0x80000000u)) return nullptr;
-    GLProgram p;
-    std::string error;
-    if (!p.Link(header + key.Defines(), MeshVertexShader(), CutoutDepthFragmentShader(), &error)) {
-      brokenPrograms[packed | 0x80000000u] = true;
-      Log::Error("<color=red>Render:</color> the cutout depth shader " + key.Defines() + " does not build: " + error);
-      return nullptr;
-    }
-    return &cutoutDepthPrograms.emplace(packed, std::move(p)).first->second;
+    return CachedProgram(cutoutDepthPrograms, key, CutoutDepthFragmentShader(), "the cutout depth shader");
   }
 
   // The rest of the pass after its opaque part: the sky where nothing
