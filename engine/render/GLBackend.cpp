@@ -18,6 +18,7 @@
 #include "engine/render/GLMeshShader.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLSkinning.h"
+#include "engine/render/SceneCover.h"
 #include "engine/render/SceneFrame.h"
 
 namespace engine {
@@ -329,11 +330,27 @@ struct GLBackend::Impl {
                  "the scaled scene's");
   }
 
+  // The part of the scene's target the UI leaves open (GL's origin, bottom
+  // left), a few texels wider than the open part of the frame so the
+  // stretch and the edge smoothing read drawn texels at its border.
+  GLint openX0 = 0, openY0 = 0, openX1 = 0, openY1 = 0;
+  static constexpr int kOpenMargin = 8;
+  void SetOpen(const PixelRect& open, int targetWidth, int targetHeight) {
+    const float sx = float(targetWidth) / float(width), sy = float(targetHeight) / float(height);
+    openX0 = std::max(0, int(std::floor(float(open.x0) * sx)) - kOpenMargin);
+    openX1 = std::min(targetWidth, int(std::ceil(float(open.x1) * sx)) + kOpenMargin);
+    openY0 = std::max(0, targetHeight - int(std::ceil(float(open.y1) * sy)) - kOpenMargin);
+    openY1 = std::min(targetHeight, targetHeight - int(std::floor(float(open.y0) * sy)) + kOpenMargin);
+  }
+
+  // A pass's viewport; its scissor keeps it to the open part.
   void Viewport(const Vec4& r, int targetWidth, int targetHeight) {
     const GLint x = GLint(r.x * float(targetWidth)), y = GLint(r.y * float(targetHeight));
     const GLsizei w = GLsizei(r.z * float(targetWidth)), h = GLsizei(r.w * float(targetHeight));
     glViewport(x, y, w, h);
-    glScissor(x, y, w, h);
+    const GLint x0 = std::max(x, openX0), y0 = std::max(y, openY0);
+    const GLint x1 = std::min(x + w, openX1), y1 = std::min(y + h, openY1);
+    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
   }
 
   void DrawSky(const CameraPass& pass, const FrameLook& look) {
@@ -868,11 +885,17 @@ void GLBackend::BeginFrame(int width, int height, float sceneScale, bool toWindo
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void GLBackend::DrawScene(const SceneFrame& frame) {
+void GLBackend::DrawScene(const SceneFrame& frame, const PixelRect& open) {
   Impl& m = *impl_;
+  // Kept maps first: a frame may hand over a map it hands over only once.
   if (frame.shadow.enabled && frame.shadow.version != m.shadowDrawnVersion && !frame.passes.empty())
     m.DrawShadowMap(frame.shadow);
   m.UploadAmbientOcclusion(frame.ambientOcclusion);
+  if (open.empty()) {
+    // Wholly under opaque UI: nothing of the scene would be seen.
+    glBindFramebuffer(GL_FRAMEBUFFER, m.finalFbo);
+    return;
+  }
   const bool smoothed = m.Smoothed();
   const bool scaled = !smoothed && m.ScaledScene();
   GLuint target = scaled ? m.sceneFbo : m.finalFbo;
@@ -902,6 +925,7 @@ void GLBackend::DrawScene(const SceneFrame& frame) {
                frame.quadIndices.data(), GL_STREAM_DRAW);
   glBindVertexArray(0);
 
+  m.SetOpen(open, targetWidth, targetHeight);
   glEnable(GL_SCISSOR_TEST);
   for (size_t k = 0; k < frame.passes.size(); ++k) {
     const CameraPass& pass = frame.passes[k];
@@ -930,9 +954,11 @@ void GLBackend::DrawScene(const SceneFrame& frame) {
       ++k;
     }
   }
-  glDisable(GL_SCISSOR_TEST);
   glDisable(GL_DEPTH_TEST);
   glBindVertexArray(0);
+  // The stretch onto the frame is kept to the open part too (a blit
+  // honours the scissor as a draw does).
+  glScissor(open.x0, m.height - open.y1, open.width(), open.height());
   if (smoothed) {
     glBindFramebuffer(GL_FRAMEBUFFER, m.finalFbo);
     glViewport(0, 0, m.width, m.height);
@@ -943,6 +969,7 @@ void GLBackend::DrawScene(const SceneFrame& frame) {
     glBlitFramebuffer(0, 0, m.sceneWidth, m.sceneHeight, 0, 0, m.width, m.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, m.finalFbo);
   }
+  glDisable(GL_SCISSOR_TEST);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 namespace engine {
 
 struct SceneFrame;
+struct PixelRect;
 class Batch2D;
 
 class GLBackend {
@@ -26,7 +27,9 @@ class GLBackend {
   // scene is drawn into a smaller target and stretched over the frame in
   // the same pass that puts it in place; 2D is drawn at the full size.
   void BeginFrame(int width, int height, float sceneScale, bool toWindow);
-  void DrawScene(const SceneFrame& frame);
+  // The scene is drawn only within `open` (frame pixels, origin top left):
+  // the rest is hidden under opaque UI drawn after it (see SceneCover).
+  void DrawScene(const SceneFrame& frame, const PixelRect& open);
   // Blends between a picture's two nearest mipmap levels, or takes the
   // nearer one only: a software rasteriser pays for every texel it reads.
   void SetTrilinear(bool on);

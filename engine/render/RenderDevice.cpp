@@ -13,6 +13,7 @@
 #include "engine/render/GLBackend.h"
 #include "engine/render/OverlayStack.h"
 #include "engine/render/RenderAssets.h"
+#include "engine/render/SceneCover.h"
 #include "engine/render/SceneFrame.h"
 #include "engine/render/Screen.h"
 #include "engine/render/UIRenderer.h"
@@ -35,6 +36,7 @@ struct RenderDevice::Impl {
   UIEvents events;
   SceneFrame frame;
   Batch2D batch;
+  PixelRect open;  // of the last frame: what the UI over it left uncovered
   OverlayStack overlays;
   FrameStats stats;
   bool quit = false;
@@ -250,8 +252,10 @@ void RenderDevice::RenderFrame(Scene* scene, float alpha) {
   if (scene) m.builder->Build(*scene, alpha, m.frame);
   m.overlays.Draw(*m.ui, scene, m.size, m.batch);
   s.buildMs = std::chrono::duration<double, std::milli>(SteadyClock::now() - t0).count();
-  m.gl->DrawScene(m.frame);
+  m.open = VisibleSceneRect(m.batch, w, h);
+  m.gl->DrawScene(m.frame, m.open);
   m.gl->Draw2D(m.batch);
+  s.sceneShare = float(m.open.width()) * float(m.open.height()) / (float(std::max(w, 1)) * float(std::max(h, 1)));
   s.meshBatches = int(m.frame.batches.size());
   s.instances = int(m.frame.instances.size());
   s.culled = m.frame.culled;
@@ -297,7 +301,7 @@ bool RenderDevice::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& heigh
     // The window's picture is gone with the swap; the last frame's data is
     // kept until the next, so it is drawn once more offscreen to be read.
     m.gl->BeginFrame(m.frameWidth, m.frameHeight, m.frameScale, false);
-    m.gl->DrawScene(m.frame);
+    m.gl->DrawScene(m.frame, m.open);
     m.gl->Draw2D(m.batch);
   }
   return m.gl->ReadPixels(rgba, width, height);

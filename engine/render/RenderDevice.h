@@ -72,6 +72,7 @@ struct FrameStats {
   int uiCommands = 0;
   size_t uiVertices = 0;
   double buildMs = 0;     // CPU time to assemble the frame
+  float sceneShare = 1;   // of the frame's pixels, those the scene was drawn in (the rest lies under opaque UI)
 };
 
 class RenderDevice {

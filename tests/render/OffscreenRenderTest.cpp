@@ -235,6 +235,55 @@ TEST_F(OffscreenRender, PointLightsLightOnlyWhatIsInTheirRange) {
   EXPECT_NEAR(At(160 - 51, 90).r, At(160 + 51, 90).r, 4);
 }
 
+// Opaque bars from the frame's edges (the scope's) hide the scene under
+// them, so it is drawn only between them; what shows there is the same
+// picture as without the bars, at full size, scaled and smoothed.
+TEST_F(OffscreenRender, TheSceneIsDrawnOnlyWhereOpaqueBarsLeaveItOpen) {
+  AddCamera(CameraClear::Skybox, {0, 0, 0, 1});
+  Node* sun = world->Add("Sun");
+  sun->AddComponent<Light>()->type = LightType::Directional;
+  sun->SetEulerAngles({30, 60, 0});
+  Node* ball = world->Add("Ball");
+  ball->AddComponent<MeshRenderer>()->mesh = "Sphere";
+  ball->SetLocalScale({3, 3, 3});
+  Node* canvas = world->Add("Canvas");
+  canvas->AddComponent<Canvas>()->referenceResolution = {320, 180};
+  auto bar = [&](const char* name, Vec2 from, Vec2 to) {
+    Node* n = world->Add(name, canvas);
+    auto* rt = n->AddComponent<RectTransform>();
+    rt->anchorMin = from;
+    rt->anchorMax = to;
+    rt->sizeDelta = {0, 0};
+    n->AddComponent<Image>()->color = {0, 0, 0, 1};
+    return n;
+  };
+  for (GraphicsPreset preset : {GraphicsPreset::Low, GraphicsPreset::Medium, GraphicsPreset::High}) {
+    SCOPED_TRACE(PresetName(preset));
+    RenderQuality q = RenderQuality::For(preset);
+    if (preset == GraphicsPreset::Medium) q.renderScale = 1;  // straight into the frame
+    device->SetQuality(q);
+    Render();
+    const std::vector<uint8_t> bare = rgba;
+    EXPECT_FLOAT_EQ(device->stats().sceneShare, 1);
+    // Open: x 100..220, y 45..180 (a quarter of the height off the top).
+    Node* left = bar("Left", {0, 0}, {0.3125f, 1});
+    Node* right = bar("Right", {0.6875f, 0}, {1, 1});
+    Node* top = bar("Top", {0, 0.75f}, {1, 1});
+    Render();
+    EXPECT_NEAR(device->stats().sceneShare, 120.0f * 135.0f / (320.0f * 180.0f), 1e-4f);
+    int differing = 0;
+    for (int y = 45; y < 180; ++y)
+      for (int x = 100; x < 220; ++x)
+        for (int c = 0; c < 3; ++c) differing += rgba[size_t(y * 320 + x) * 4 + c] != bare[size_t(y * 320 + x) * 4 + c];
+    EXPECT_EQ(differing, 0) << "between the bars the scene shows as without them";
+    for (auto [x, y] : {std::pair{5, 90}, {99, 100}, {220, 170}, {315, 90}, {160, 44}, {160, 2}}) {
+      const Pixel p = At(x, y);
+      EXPECT_LT(p.r + p.g + p.b, 5) << "under a bar at " << x << "," << y;
+    }
+    for (Node* n : {left, right, top}) n->SetActive(false);
+  }
+}
+
 TEST_F(OffscreenRender, MissingPictureDrawsACheckerAndSaysWhich) {
   rendertest::LogCapture log;
   AddCamera(CameraClear::SolidColor, {0, 0, 0, 1});

@@ -1,0 +1,70 @@
+#include "engine/render/SceneCover.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+struct Box {
+  float x0, y0, x1, y1;
+};
+
+// The axis-aligned opaque rectangles among the plain quads, as Quad lays
+// them out: corners in order round the rectangle, two triangles over them.
+std::vector<Box> OpaqueRects(const Batch2D& ui) {
+  std::vector<Box> out;
+  const auto& v = ui.vertices();
+  const auto& idx = ui.indices();
+  for (const DrawCommand2D& c : ui.commands()) {
+    if (c.texture != &WhitePicture() || c.sdf) continue;
+    for (uint32_t k = c.firstIndex; k + 6 <= c.firstIndex + c.indexCount; k += 6) {
+      const uint32_t b = idx[k];
+      if (idx[k + 1] != b + 1 || idx[k + 2] != b + 2 || idx[k + 3] != b || idx[k + 4] != b + 2 || idx[k + 5] != b + 3)
+        continue;
+      const Vertex2D& p0 = v[b];
+      const Vertex2D& p1 = v[b + 1];
+      const Vertex2D& p2 = v[b + 2];
+      const Vertex2D& p3 = v[b + 3];
+      if (p0.a != 255 || p1.a != 255 || p2.a != 255 || p3.a != 255) continue;
+      if (p0.y != p1.y || p1.x != p2.x || p2.y != p3.y || p3.x != p0.x) continue;
+      out.push_back({std::min(p0.x, p2.x), std::min(p0.y, p2.y), std::max(p0.x, p2.x), std::max(p0.y, p2.y)});
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+PixelRect VisibleSceneRect(const Batch2D& ui, int width, int height) {
+  // Open in float pixels; a rectangle only counts where it covers whole
+  // pixels, so the edge pixel it half covers is still drawn.
+  float x0 = 0, y0 = 0, x1 = float(width), y1 = float(height);
+  const std::vector<Box> rects = OpaqueRects(ui);
+  for (bool cut = true; cut && x0 < x1 && y0 < y1;) {
+    cut = false;
+    for (const Box& r : rects) {
+      const bool tall = r.y0 <= y0 && r.y1 >= y1, wide = r.x0 <= x0 && r.x1 >= x1;
+      float nx0 = x0, ny0 = y0, nx1 = x1, ny1 = y1;
+      if (tall && r.x0 <= x0 && r.x1 > x0) nx0 = r.x1;
+      if (tall && r.x1 >= x1 && r.x0 < x1) nx1 = r.x0;
+      if (wide && r.y0 <= y0 && r.y1 > y0) ny0 = r.y1;
+      if (wide && r.y1 >= y1 && r.y0 < y1) ny1 = r.y0;
+      if (nx0 != x0 || ny0 != y0 || nx1 != x1 || ny1 != y1) {
+        x0 = nx0, y0 = ny0, x1 = nx1, y1 = ny1;
+        cut = true;
+      }
+    }
+  }
+  PixelRect open{int(std::floor(x0)), int(std::floor(y0)), int(std::ceil(x1)), int(std::ceil(y1))};
+  open.x0 = std::clamp(open.x0, 0, width);
+  open.y0 = std::clamp(open.y0, 0, height);
+  open.x1 = std::clamp(open.x1, open.x0, width);
+  open.y1 = std::clamp(open.y1, open.y0, height);
+  if (x0 >= x1 || y0 >= y1) return {};
+  return open;
+}
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/render/SceneCover.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr Color kBlack{0, 0, 0, 1};
+
+struct Case {
+  const char* what;
+  std::function<void(Batch2D&)> ui;
+  PixelRect open;
+};
+
+TEST(SceneCover, OpaqueBarsFromTheEdgesCutTheSceneDownAndNothingElseDoes) {
+  const Picture tinted = [] {
+    Picture p;
+    p.width = p.height = 1;
+    p.pixels = {0, 0, 0, 255};
+    return p;
+  }();
+  const Case cases[] = {
+      {"no UI", [](Batch2D&) {}, {0, 0, 1280, 720}},
+      // The scope: bars past the screen's edges either side of a square.
+      {"scope bars",
+       [](Batch2D& b) {
+         b.Rect({-400, -10}, {280, 730}, kBlack);
+         b.Rect({1000, -10}, {1700, 730}, kBlack);
+       },
+       {280, 0, 1000, 720}},
+      {"bars top and bottom", [](Batch2D& b) {
+         b.Rect({0, 0}, {1280, 90}, kBlack);
+         b.Rect({0, 630}, {1280, 720}, kBlack);
+       },
+       {0, 90, 1280, 630}},
+      // A bar reaching across only once another has cut the open part down.
+      {"cut in turn",
+       [](Batch2D& b) {
+         b.Rect({0, 100}, {200, 720}, kBlack);
+         b.Rect({0, 0}, {1280, 100}, kBlack);
+       },
+       {200, 100, 1280, 720}},
+      {"half-covered edge pixel stays", [](Batch2D& b) { b.Rect({0, 0}, {99.5f, 720}, kBlack); }, {99, 0, 1280, 720}},
+      {"a full fade hides all", [](Batch2D& b) { b.Rect({0, 0}, {1280, 720}, kBlack); }, {}},
+      {"see-through", [](Batch2D& b) { b.Rect({0, 0}, {640, 720}, {0, 0, 0, 0.99f}); }, {0, 0, 1280, 720}},
+      {"a picture may have holes",
+       [&tinted](Batch2D& b) { b.Quad(tinted, {0, 0}, {640, 720}, {0, 0}, {1, 1}, kBlack); },
+       {0, 0, 1280, 720}},
+      {"short of the full height", [](Batch2D& b) { b.Rect({0, 1}, {640, 720}, kBlack); }, {0, 0, 1280, 720}},
+      {"a panel in the middle", [](Batch2D& b) { b.Rect({300, 0}, {900, 720}, kBlack); }, {0, 0, 1280, 720}},
+      {"turned", [](Batch2D& b) {
+         const Vec2 p[4] = {{-10, -10}, {700, 0}, {690, 730}, {0, 720}};
+         const Vec2 uv[4] = {};
+         b.QuadPoints(WhitePicture(), p, uv, kBlack);
+       },
+       {0, 0, 1280, 720}},
+  };
+  for (const Case& c : cases) {
+    Batch2D ui;
+    c.ui(ui);
+    EXPECT_EQ(VisibleSceneRect(ui, 1280, 720), c.open) << c.what;
+  }
+}
+
+}  // namespace
