@@ -86,14 +86,14 @@ def smooth(e0, e1, x):
     return t * t * (3 - 2 * t)
 
 
-def paint(shader):
+def paint(shader, size=SIZE):
     """The picture and its channel count: a shader returns 3 or 4 values."""
     rows = []
     channels = 3
-    for y in range(SIZE):
+    for y in range(size):
         row = bytearray()
-        for x in range(SIZE):
-            px = shader((x + 0.5) / SIZE, (y + 0.5) / SIZE)
+        for x in range(size):
+            px = shader((x + 0.5) / size, (y + 0.5) / size)
             channels = len(px)
             row += bytes(max(0, min(255, int(round(c * 255)))) for c in px)
         rows.append(row)
@@ -254,14 +254,20 @@ def asphalt(name):
 
 
 def clouds(name):
-    # Grey cloud density for the sky, sampled at two scales there.
+    # Grey cloud density for the sky, with the same density again at three
+    # times the frequency laid over it: the sky reads one texel where it
+    # would take two lookups at two scales, and a software rasteriser pays
+    # for every lookup over the whole sky.
     big, fine = Fbm(seed_of(name), 4, 4), Fbm(seed_of(name) + 11, 8, 3)
 
-    def f(u, v):
+    def density(u, v):
         n = big.at(u, v) * 0.7 + fine.at(u, v) * 0.3
         # Sums of noise bunch around the middle: stretch to the full range
         # so the cover setting spans clear to overcast.
-        n = max(0.0, min(1.0, (n - 0.5) * 2.6 + 0.5))
+        return max(0.0, min(1.0, (n - 0.5) * 2.6 + 0.5))
+
+    def f(u, v):
+        n = density(u, v) * 0.7 + density(3 * u + 0.37, 3 * v + 0.37) * 0.3
         return (n, n, n)
     return f
 
@@ -703,6 +709,9 @@ def normal_rows(rows):
     return out
 
 
+# Pictures that need more texels than the rest: the clouds hold two scales.
+SIZES = {"Clouds": 256}
+
 TEXTURES = {
     "Blob": blob,
     "Clouds": clouds,
@@ -739,8 +748,9 @@ TEXTURES = {
 def main():
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "content")
     for name, make in TEXTURES.items():
-        rows, channels = paint(make(name))
-        write_png(os.path.join(content, "pictures", "Textures", name + ".png"), SIZE, rows, channels)
+        size = SIZES.get(name, SIZE)
+        rows, channels = paint(make(name), size)
+        write_png(os.path.join(content, "pictures", "Textures", name + ".png"), size, rows, channels)
         if name in NORMAL_MAPS:
             write_png(os.path.join(content, "pictures", "Textures", name + "_Normal.png"), SIZE, normal_rows(rows))
     raw = bytearray()

@@ -94,9 +94,10 @@ void main() {
   if (y > 0.0 && uCloud > 0.0) {
     // Clouds on a flat layer overhead, drifting slowly, thinning at the horizon.
     vec2 p = d.xz / (y + 0.12) * 1.4 + vec2(uTime * 0.004, uTime * 0.0015);
-    // Two lookups of a tiling density picture: noise evaluated per pixel
-    // costs a software rasteriser more than the rest of the frame.
-    float n = texture(uClouds, p * 0.22).r * 0.7 + texture(uClouds, p * 0.61 + 0.37).r * 0.3;
+    // One lookup of a tiling density picture that holds two scales of it:
+    // noise evaluated per pixel costs a software rasteriser more than the
+    // rest of the frame.
+    float n = texture(uClouds, p * 0.22).r;
     float edge = 1.0 - uCloud;
     float cover = smoothstep(edge, edge + 0.28, n) * smoothstep(0.0, 0.18, y);
     vec3 cloud = mix(vec3(0.70, 0.73, 0.78), vec3(0.90, 0.90, 0.89), smoothstep(edge, 1.0, n));
