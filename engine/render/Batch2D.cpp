@@ -3,10 +3,44 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/PictureGrid.h"
+
 namespace engine {
 
 namespace {
+
 uint8_t Byte(float f) { return uint8_t(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f)); }
+Color Mul(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+// Filtering does nothing but interpolate between texels this far apart on
+// screen, which the vertex colours of a fine enough grid do as well.
+constexpr float kSoftMagnification = 3.0f;
+// Cells smaller than this on screen would cost more in triangles than the
+// texture reads they save.
+constexpr float kMinCellPixels = 8.0f;
+constexpr uint32_t kNoVertex = UINT32_MAX;
+
+float Along(float a, float b, float f) { return f >= 1 ? b : a + (b - a) * f; }
+Vec2 GridPoint(const PictureGrid& g, Vec2 p0, Vec2 p1, int i, int j) {
+  return {Along(p0.x, p1.x, g.lineU(i)), Along(p0.y, p1.y, g.lineV(j))};
+}
+Vec2 GridUV(const PictureGrid& g, int i, int j) { return {g.lineU(i), g.lineV(j)}; }
+
+struct CellRun {
+  int first, end;  // cells [first, end) of a row
+  bool operator==(const CellRun&) const = default;
+};
+
+std::vector<CellRun> VisibleRuns(const PictureGrid& grid, int row) {
+  std::vector<CellRun> runs;
+  for (int cx = 0; cx < grid.cells(); ++cx) {
+    if (grid.clear(cx, row)) continue;
+    if (!runs.empty() && runs.back().end == cx) ++runs.back().end;
+    else runs.push_back({cx, cx + 1});
+  }
+  return runs;
+}
+
 }  // namespace
 
 void Batch2D::Clear() {
@@ -28,9 +62,94 @@ void Batch2D::Use(const Picture& texture, bool sdf) {
 }
 
 void Batch2D::Quad(const Picture& texture, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const Color& c) {
+  if (c.a <= 0) return;
+  if (const PictureGrid* grid = GridFor(texture, p0, p1, uv0, uv1)) {
+    const float scale = std::min(std::abs(p1.x - p0.x) / float(texture.width), std::abs(p1.y - p0.y) / float(texture.height));
+    if (grid->soft() && scale >= kSoftMagnification) {
+      SoftCells(*grid, p0, p1, c);
+      return;
+    }
+    if (grid->anyClear()) {
+      VisibleCells(texture, *grid, p0, p1, c);
+      return;
+    }
+  }
   const Vec2 p[4] = {p0, {p1.x, p0.y}, p1, {p0.x, p1.y}};
   const Vec2 uv[4] = {uv0, {uv1.x, uv0.y}, uv1, {uv0.x, uv1.y}};
   QuadPoints(texture, p, uv, c, false);
+}
+
+// The grid of a whole picture drawn at least at its own size (so only its
+// full-size level is read) and large enough for cells to pay; null when the
+// quad is drawn as it is.
+const PictureGrid* Batch2D::GridFor(const Picture& texture, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1) const {
+  if (&texture == &WhitePicture() || texture.channels != 4 || !texture.smooth || texture.missing) return nullptr;
+  if (uv0.x != 0 || uv0.y != 0 || uv1.x != 1 || uv1.y != 1) return nullptr;
+  const float w = std::abs(p1.x - p0.x), h = std::abs(p1.y - p0.y);
+  if (w < float(texture.width) || h < float(texture.height)) return nullptr;
+  if (std::min(w, h) < kMinCellPixels * 8) return nullptr;  // not even the coarsest grid would pay
+  const PictureGrid& grid = PictureGrid::Of(texture);
+  const float cells = float(grid.cells());
+  if (grid.cells() == 0 || w / cells < kMinCellPixels || h / cells < kMinCellPixels) return nullptr;
+  return &grid;
+}
+
+// Vertex-coloured cells in the plain white picture, which the GL backend
+// draws without reading a texture. Neighbouring cells share their corners.
+void Batch2D::SoftCells(const PictureGrid& grid, Vec2 p0, Vec2 p1, const Color& c) {
+  Use(WhitePicture(), false);
+  const int n = grid.cells();
+  gridVertices_.assign(size_t(n + 1) * size_t(n + 1), kNoVertex);
+  const auto vertex = [&](int i, int j) {
+    uint32_t& slot = gridVertices_[size_t(j * (n + 1) + i)];
+    if (slot == kNoVertex) {
+      slot = uint32_t(vertices_.size());
+      vertices_.push_back(V(GridPoint(grid, p0, p1, i, j), {0, 0}, Mul(grid.corner(i, j), c)));
+    }
+    return slot;
+  };
+  const auto seen = [&](int i, int j) { return Byte(grid.corner(i, j).a * c.a) > 0; };
+  for (int cy = 0; cy < n; ++cy)
+    for (int cx = 0; cx < n; ++cx) {
+      if (grid.clear(cx, cy)) continue;
+      // Faded so far that none of its corners shows: nothing inside can.
+      if (!seen(cx, cy) && !seen(cx + 1, cy) && !seen(cx + 1, cy + 1) && !seen(cx, cy + 1)) continue;
+      const uint32_t a = vertex(cx, cy), b = vertex(cx + 1, cy), d = vertex(cx + 1, cy + 1), e = vertex(cx, cy + 1);
+      indices_.insert(indices_.end(), {a, b, d, a, d, e});
+      commands_.back().indexCount += 6;
+    }
+}
+
+// The picture as before, less its clear cells: each row's runs of visible
+// cells are one textured rectangle, and rows with the same runs are merged.
+void Batch2D::VisibleCells(const Picture& texture, const PictureGrid& grid, Vec2 p0, Vec2 p1, const Color& c) {
+  Use(texture, false);
+  const int n = grid.cells();
+  const auto emit = [&](const std::vector<CellRun>& runs, int row0, int row1) {
+    for (const CellRun& r : runs)
+      Rectangle(GridPoint(grid, p0, p1, r.first, row0), GridPoint(grid, p0, p1, r.end, row1), GridUV(grid, r.first, row0),
+                GridUV(grid, r.end, row1), c);
+  };
+  std::vector<CellRun> open = VisibleRuns(grid, 0);
+  int openRow = 0;
+  for (int cy = 1; cy < n; ++cy) {
+    std::vector<CellRun> runs = VisibleRuns(grid, cy);
+    if (runs == open) continue;
+    emit(open, openRow, cy);
+    open = std::move(runs);
+    openRow = cy;
+  }
+  emit(open, openRow, n);
+}
+
+void Batch2D::Rectangle(Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const Color& c) {
+  const uint32_t base = uint32_t(vertices_.size());
+  vertices_.push_back(V(p0, uv0, c));
+  vertices_.push_back(V({p1.x, p0.y}, {uv1.x, uv0.y}, c));
+  vertices_.push_back(V(p1, uv1, c));
+  vertices_.push_back(V({p0.x, p1.y}, {uv0.x, uv1.y}, c));
+  indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  commands_.back().indexCount += 6;
 }
 
 void Batch2D::QuadPoints(const Picture& texture, const Vec2 p[4], const Vec2 uv[4], const Color& c, bool sdf) {

@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class PictureGrid;
+
 struct Vertex2D {
   float x, y, u, v;
   uint8_t r, g, b, a;
@@ -28,7 +30,10 @@ struct DrawCommand2D {
 class Batch2D {
  public:
   void Clear();
-  // An axis-aligned rectangle with texture coordinates at its corners.
+  // An axis-aligned rectangle with texture coordinates at its corners. A
+  // whole picture stretched large is drawn from its PictureGrid where that
+  // gives the same look for less work: a soft one as vertex-coloured cells
+  // with no texture read, one with clear cells without them.
   void Quad(const Picture& texture, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const Color& c);
   void Rect(Vec2 p0, Vec2 p1, const Color& c) { Quad(WhitePicture(), p0, p1, {0, 0}, {1, 1}, c); }
   // Any four corners, in order around the quad.
@@ -43,10 +48,15 @@ class Batch2D {
 
  private:
   void Use(const Picture& texture, bool sdf);
+  const PictureGrid* GridFor(const Picture& texture, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1) const;
+  void SoftCells(const PictureGrid& grid, Vec2 p0, Vec2 p1, const Color& c);
+  void VisibleCells(const Picture& texture, const PictureGrid& grid, Vec2 p0, Vec2 p1, const Color& c);
+  void Rectangle(Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const Color& c);
   static Vertex2D V(Vec2 p, Vec2 uv, const Color& c);
   std::vector<Vertex2D> vertices_;
   std::vector<uint32_t> indices_;
   std::vector<DrawCommand2D> commands_;
+  std::vector<uint32_t> gridVertices_;  // scratch: the vertex made for each grid corner
 };
 
 }  // namespace engine

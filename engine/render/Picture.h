@@ -14,6 +14,7 @@
 namespace engine {
 
 class Node;
+class PictureGrid;
 
 struct Picture {
   std::string path;
@@ -24,6 +25,9 @@ struct Picture {
   bool missing = false;
   bool smooth = true;  // linear filtering; the checker stays crisp
   uint32_t version = 1;  // bumped when pixels change, so textures re-upload
+  // The picture seen as a coarse grid (PictureGrid::Of), made when first
+  // asked for; it knows which version it describes.
+  mutable std::shared_ptr<const PictureGrid> grid;
 
   float aspect() const { return height > 0 ? float(width) / float(height) : 1.0f; }
 };

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "engine/render/Batch2D.h"
+#include "engine/render/PictureGrid.h"
+
+using namespace engine;
+
+namespace {
+
+Picture Make(int w, int h, const std::function<Color(float, float)>& colourAt) {
+  Picture p;
+  p.path = "test";
+  p.width = w;
+  p.height = h;
+  p.pixels.resize(size_t(w) * size_t(h) * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const Color c = colourAt((x + 0.5f) / float(w), (y + 0.5f) / float(h));
+      uint8_t* px = &p.pixels[size_t(y * w + x) * 4];
+      px[0] = uint8_t(std::lround(c.r * 255));
+      px[1] = uint8_t(std::lround(c.g * 255));
+      px[2] = uint8_t(std::lround(c.b * 255));
+      px[3] = uint8_t(std::lround(c.a * 255));
+    }
+  return p;
+}
+
+Picture Vignette(int size) {
+  return Make(size, size, [](float u, float v) {
+    const float d = std::hypot(u * 2 - 1, v * 2 - 1) / std::sqrt(2.0f);
+    return Color{1, 1, 1, std::pow(std::clamp((d - 0.35f) / 0.65f, 0.0f, 1.0f), 1.5f)};
+  });
+}
+
+// A black frame round a clear disc, as the scope is: sharp, mostly clear.
+Picture Ring(int size) {
+  return Make(size, size, [](float u, float v) {
+    return Color{0, 0, 0, std::hypot(u * 2 - 1, v * 2 - 1) > 0.9f ? 1.f : 0.f};
+  });
+}
+
+float TriangleArea(const Batch2D& b, size_t first) {
+  const Vertex2D& p = b.vertices()[b.indices()[first]];
+  const Vertex2D& q = b.vertices()[b.indices()[first + 1]];
+  const Vertex2D& r = b.vertices()[b.indices()[first + 2]];
+  return std::abs((q.x - p.x) * (r.y - p.y) - (r.x - p.x) * (q.y - p.y)) * 0.5f;
+}
+
+float CoveredArea(const Batch2D& b) {
+  float area = 0;
+  for (size_t i = 0; i < b.indices().size(); i += 3) area += TriangleArea(b, i);
+  return area;
+}
+
+// The screen area of the cells the grid does not leave out: not clear, and
+// (tinted to `alpha`) with a corner that shows.
+float VisibleCellArea(const PictureGrid& grid, Vec2 size, float alpha = 1) {
+  const auto shows = [&](int i, int j) { return grid.corner(i, j).a * alpha * 255 >= 0.5f; };
+  float area = 0;
+  for (int cy = 0; cy < grid.cells(); ++cy)
+    for (int cx = 0; cx < grid.cells(); ++cx)
+      if (!grid.clear(cx, cy) &&
+          (shows(cx, cy) || shows(cx + 1, cy) || shows(cx, cy + 1) || shows(cx + 1, cy + 1)))
+        area += (grid.lineU(cx + 1) - grid.lineU(cx)) * (grid.lineV(cy + 1) - grid.lineV(cy));
+  return area * size.x * size.y;
+}
+
+TEST(Batch2DGrid, ASoftPictureStretchedLargeIsDrawnAsColouredCellsWithoutItsClearOnes) {
+  const Picture pic = Vignette(128);
+  const PictureGrid& grid = PictureGrid::Of(pic);
+  ASSERT_TRUE(grid.soft());
+  ASSERT_TRUE(grid.anyClear());
+  const Color tint{0.69f, 0, 0, 0.4f};
+  Batch2D b;
+  b.Quad(pic, {0, 0}, {1280, 720}, {0, 0}, {1, 1}, tint);
+
+  ASSERT_EQ(b.commands().size(), 1u);
+  EXPECT_EQ(b.commands()[0].texture, &WhitePicture()) << "no texture read";
+  // Corners are shared: never more vertices than grid corners.
+  const int n = grid.cells();
+  EXPECT_LE(b.vertices().size(), size_t((n + 1) * (n + 1)));
+  EXPECT_NEAR(CoveredArea(b), VisibleCellArea(grid, {1280, 720}, tint.a), 1.0f);
+  EXPECT_LT(CoveredArea(b), 0.9f * 1280 * 720) << "the clear middle is left out";
+  // Every vertex sits on a grid corner and carries that corner's colour
+  // times the tint.
+  const auto line = [&](float f, bool across) {
+    for (int i = 0; i <= n; ++i)
+      if (std::abs((across ? grid.lineU(i) : grid.lineV(i)) - f) < 1e-5f) return i;
+    return -1;
+  };
+  for (const Vertex2D& v : b.vertices()) {
+    const int i = line(v.x / 1280, true), j = line(v.y / 720, false);
+    ASSERT_GE(i, 0) << v.x;
+    ASSERT_GE(j, 0) << v.y;
+    const Color& c = grid.corner(i, j);
+    EXPECT_NEAR(v.r, c.r * tint.r * 255, 0.6f);
+    EXPECT_NEAR(v.g, 0, 0.6f);
+    EXPECT_NEAR(v.a, c.a * tint.a * 255, 0.6f);
+  }
+}
+
+TEST(Batch2DGrid, APictureWithClearCellsKeepsItsTextureOnTheRestWithMatchingCoordinates) {
+  const Picture pic = Ring(64);
+  const PictureGrid& grid = PictureGrid::Of(pic);
+  ASSERT_FALSE(grid.soft());
+  ASSERT_TRUE(grid.anyClear());
+  Batch2D b;
+  const Vec2 p0{100, 20}, p1{420, 340};  // 5x
+  b.Quad(pic, p0, p1, {0, 0}, {1, 1}, {1, 1, 1, 1});
+
+  ASSERT_EQ(b.commands().size(), 1u);
+  EXPECT_EQ(b.commands()[0].texture, &pic);
+  EXPECT_NEAR(CoveredArea(b), VisibleCellArea(grid, p1 - p0), 1.0f);
+  EXPECT_LT(CoveredArea(b), 0.6f * 320 * 320) << "most of the disc is left out";
+  // Each vertex reads the picture where the whole quad would have.
+  for (const Vertex2D& v : b.vertices()) {
+    EXPECT_NEAR(v.u, (v.x - p0.x) / (p1.x - p0.x), 1e-5f);
+    EXPECT_NEAR(v.v, (v.y - p0.y) / (p1.y - p0.y), 1e-5f);
+  }
+  // Rows with the same visible runs are merged: far fewer rectangles than
+  // visible cells.
+  EXPECT_LT(b.indices().size() / 6, size_t(grid.cells() * grid.cells() - grid.clearCount()) / 2);
+}
+
+TEST(Batch2DGrid, OtherQuadsAreDrawnAsOneTexturedQuad) {
+  const Picture vignette = Vignette(128), small = Vignette(16), opaque = Make(64, 64, [](float u, float) {
+    return Color{u < 0.5f ? 1.f : 0.f, 0, 0, 1};
+  });
+  Picture atlas;
+  atlas.width = atlas.height = 128;
+  atlas.channels = 1;
+  atlas.pixels.assign(128 * 128, 0);
+  Picture crisp = Vignette(128);
+  crisp.smooth = false;
+  struct Case {
+    const char* name;
+    const Picture* pic;
+    Vec2 p1, uv1;
+  } cases[] = {
+      {"drawn smaller than the picture", &vignette, {100, 100}, {1, 1}},
+      {"a part of the picture", &vignette, {1280, 720}, {0.5f, 1}},
+      {"too small on screen for cells to pay", &small, {60, 60}, {1, 1}},
+      {"sharp and without clear cells", &opaque, {640, 640}, {1, 1}},
+      {"single channel", &atlas, {1280, 720}, {1, 1}},
+      {"not filtered", &crisp, {1280, 720}, {1, 1}},
+  };
+  for (const Case& c : cases) {
+    Batch2D b;
+    b.Quad(*c.pic, {0, 0}, c.p1, {0, 0}, c.uv1, {1, 1, 1, 1});
+    ASSERT_EQ(b.commands().size(), 1u) << c.name;
+    EXPECT_EQ(b.commands()[0].texture, c.pic) << c.name;
+    ASSERT_EQ(b.vertices().size(), 4u) << c.name;
+    EXPECT_FLOAT_EQ(b.vertices()[2].x, c.p1.x) << c.name;
+    EXPECT_FLOAT_EQ(b.vertices()[2].u, c.uv1.x) << c.name;
+  }
+}
+
+TEST(Batch2DGrid, CellsJoinTheRunOfPlainRectanglesAroundThem) {
+  const Picture vignette = Vignette(128), ring = Ring(64);
+  Batch2D b;
+  b.Rect({0, 0}, {10, 10}, {0, 0, 0, 1});
+  b.Quad(vignette, {0, 0}, {1280, 720}, {0, 0}, {1, 1}, {1, 0, 0, 0.5f});
+  b.Rect({20, 20}, {30, 30}, {1, 1, 1, 1});
+  b.Quad(ring, {0, 0}, {512, 512}, {0, 0}, {1, 1}, {1, 1, 1, 1});
+  b.Quad(ring, {600, 0}, {1112, 512}, {0, 0}, {1, 1}, {1, 1, 1, 1});
+  ASSERT_EQ(b.commands().size(), 2u);
+  EXPECT_EQ(b.commands()[0].texture, &WhitePicture());
+  EXPECT_EQ(b.commands()[1].texture, &ring);
+  EXPECT_EQ(b.commands()[1].firstIndex, b.commands()[0].indexCount);
+  EXPECT_EQ(b.commands()[1].firstIndex + b.commands()[1].indexCount, b.indices().size());
+}
+
+TEST(Batch2DGrid, AFullyFadedQuadDrawsNothing) {
+  const Picture pic = Vignette(128);
+  Batch2D b;
+  b.Quad(pic, {0, 0}, {1280, 720}, {0, 0}, {1, 1}, {1, 0, 0, 0});
+  EXPECT_TRUE(b.empty());
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+#include "engine/render/PictureGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+using namespace engine;
+
+namespace {
+
+Picture Make(int w, int h, const std::function<Color(float, float)>& colourAt) {
+  Picture p;
+  p.path = "test";
+  p.width = w;
+  p.height = h;
+  p.pixels.resize(size_t(w) * size_t(h) * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const Color c = colourAt((x + 0.5f) / float(w), (y + 0.5f) / float(h));
+      uint8_t* px = &p.pixels[size_t(y * w + x) * 4];
+      px[0] = uint8_t(std::lround(c.r * 255));
+      px[1] = uint8_t(std::lround(c.g * 255));
+      px[2] = uint8_t(std::lround(c.b * 255));
+      px[3] = uint8_t(std::lround(c.a * 255));
+    }
+  return p;
+}
+
+// White, clear in the middle and thickening towards the corners, as the
+// pain flash is.
+Picture Vignette(int size) {
+  return Make(size, size, [](float u, float v) {
+    const float d = std::hypot(u * 2 - 1, v * 2 - 1) / std::sqrt(2.0f);
+    return Color{1, 1, 1, std::pow(std::clamp((d - 0.35f) / 0.65f, 0.0f, 1.0f), 1.5f)};
+  });
+}
+
+// Opaque red on the left half, clear on the right: a sharp edge.
+Picture HalfClear(int size) {
+  return Make(size, size, [](float u, float) { return u < 0.5f ? Color{1, 0, 0, 1} : Color{1, 0, 0, 0}; });
+}
+
+float PremultipliedDifference(const Color& a, const Color& b) {
+  return std::max({std::abs(a.a - b.a), std::abs(a.r * a.a - b.r * b.a), std::abs(a.g * a.a - b.g * b.a),
+                   std::abs(a.b * a.a - b.b * b.a)});
+}
+
+TEST(PictureGrid, SamplesAsLinearFilteringWithWrapping) {
+  // One row of four texels: 0, 1/3, 2/3, 1 in red.
+  const Picture row = Make(4, 1, [](float u, float) { return Color{(u * 4 - 0.5f) / 3, 0, 0, 1}; });
+  struct Case {
+    float x;
+    float red;
+  } cases[] = {
+      {0.5f, 0.0f},          // a texel centre is the texel
+      {2.5f, 2 / 3.0f},      //
+      {1.0f, 1 / 6.0f},      // half way between the first two texels
+      {3.25f, 11 / 12.0f},   // a quarter short of the last texel's centre
+      {0.0f, 0.5f},          // the left edge blends the first texel with the last one
+      {4.0f, 0.5f},          // and so does the right edge
+  };
+  for (const Case& c : cases) EXPECT_NEAR(PictureGrid::Sample(row, c.x, 0.5f).r, c.red, 1e-3f) << "at x " << c.x;
+}
+
+TEST(PictureGrid, AVignetteIsSoftAndItsCornersReproduceItEverywhere) {
+  const Picture pic = Vignette(128);
+  const PictureGrid& grid = PictureGrid::Of(pic);
+  ASSERT_TRUE(grid.soft());
+  // Checked at many more places than the analysis looks at, edges included.
+  float worst = 0;
+  for (int y = 0; y <= 128 * 7; ++y)
+    for (int x = 0; x <= 128 * 7; ++x) {
+      const float tx = x / 7.0f, ty = y / 7.0f;
+      worst = std::max(worst, PremultipliedDifference(PictureGrid::Sample(pic, tx, ty),
+                                                      grid.Interpolate(tx / 128, ty / 128)));
+    }
+  EXPECT_LE(worst, PictureGrid::kTolerance + 1e-4f);
+  // Its clear middle is left out, its visible rim is not.
+  EXPECT_TRUE(grid.clear(grid.cells() / 2, grid.cells() / 2));
+  EXPECT_FALSE(grid.clear(0, 0));
+  EXPECT_FALSE(grid.clear(grid.cells() / 2, 0));
+}
+
+TEST(PictureGrid, PicturesWithDetailAreNotSoft) {
+  struct Case {
+    const char* name;
+    Picture pic;
+  } cases[] = {
+      {"sharp edge", HalfClear(64)},
+      {"thin line", Make(64, 64, [](float u, float) { return Color{1, 1, 1, std::abs(u - 0.5f) < 0.02f ? 1.f : 0.f}; })},
+      {"fine stripes", Make(64, 64, [](float u, float) { return Color{1, 1, 1, std::fmod(u * 64, 2.0f) < 1 ? 1.f : 0.5f}; })},
+  };
+  for (const Case& c : cases) EXPECT_FALSE(PictureGrid::Of(c.pic).soft()) << c.name;
+}
+
+TEST(PictureGrid, AFlatPictureNeedsOnlyTheCoarsestGrid) {
+  const Picture pic = Make(32, 32, [](float, float) { return Color{0.2f, 0.4f, 0.6f, 0.5f}; });
+  const PictureGrid& grid = PictureGrid::Of(pic);
+  EXPECT_TRUE(grid.soft());
+  // Eight even cells and a strip along each edge.
+  ASSERT_EQ(grid.cells(), 10);
+  EXPECT_FLOAT_EQ(grid.lineU(1), 0.5f / 32);
+  EXPECT_FLOAT_EQ(grid.lineU(2), 1 / 8.0f);
+  EXPECT_FALSE(grid.anyClear());
+}
+
+TEST(PictureGrid, ACellIsClearOnlyWithAClearTexelAllRoundIt) {
+  // 64 texels; lines at 0, 0.5, 2, 4 ... 62, 63.5, 64 texels, so cell k
+  // from 2 to 31 spans texels 2k-2 .. 2k and filters texels 2k-3 .. 2k.
+  // The clear half is texels 32..63; the last two cells reach round to the
+  // opaque first texel, as wrapping filtering does.
+  const Picture pic = HalfClear(64);
+  const PictureGrid& grid = PictureGrid::Of(pic);
+  ASSERT_EQ(grid.cells(), 34);
+  for (int cy = 0; cy < 34; ++cy)
+    for (int cx = 0; cx < 34; ++cx) ASSERT_EQ(grid.clear(cx, cy), cx >= 18 && cx <= 31) << cx << "," << cy;
+  EXPECT_EQ(grid.clearCount(), 14 * 34);
+}
+
+TEST(PictureGrid, IsMadeAgainWhenThePixelsChange) {
+  Picture pic = Vignette(64);
+  const PictureGrid* first = &PictureGrid::Of(pic);
+  EXPECT_EQ(&PictureGrid::Of(pic), first) << "kept with the picture";
+  ASSERT_TRUE(first->anyClear());
+
+  // New pixels under a new version: the middle is no longer clear.
+  for (size_t i = 3; i < pic.pixels.size(); i += 4) pic.pixels[i] = 255;
+  ++pic.version;
+  EXPECT_FALSE(PictureGrid::Of(pic).anyClear());
+
+  // A copy given pixels of its own is not described by the original's grid.
+  Picture copy = pic;
+  copy.pixels = HalfClear(64).pixels;
+  EXPECT_FALSE(PictureGrid::Of(copy).soft());
+  EXPECT_TRUE(PictureGrid::Of(pic).soft());
+}
+
+TEST(PictureGrid, ASingleChannelPictureIsNotAnalysed) {
+  Picture atlas;
+  atlas.width = atlas.height = 16;
+  atlas.channels = 1;
+  atlas.pixels.assign(256, 0);
+  const PictureGrid& grid = PictureGrid::Of(atlas);
+  EXPECT_EQ(grid.cells(), 0);
+  EXPECT_FALSE(grid.soft());
+  EXPECT_FALSE(grid.anyClear());
+}
+
+}  // namespace
