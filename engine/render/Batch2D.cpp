@@ -28,17 +28,37 @@ Vec2 GridUV(const PictureGrid& g, int i, int j) { return {g.lineU(i), g.lineV(j)
 
 struct CellRun {
   int first, end;  // cells [first, end) of a row
+  Color colour;    // of flat cells
   bool operator==(const CellRun&) const = default;
 };
 
-std::vector<CellRun> VisibleRuns(const PictureGrid& grid, int row) {
+// A row's runs of flat cells (split where their colour changes), or of the
+// detailed ones that need the texture.
+std::vector<CellRun> RowRuns(const PictureGrid& grid, int row, bool flat) {
   std::vector<CellRun> runs;
   for (int cx = 0; cx < grid.cells(); ++cx) {
-    if (grid.clear(cx, row)) continue;
-    if (!runs.empty() && runs.back().end == cx) ++runs.back().end;
-    else runs.push_back({cx, cx + 1});
+    if (grid.clear(cx, row) || grid.flat(cx, row) != flat) continue;
+    const Color colour = flat ? grid.corner(cx, row) : Color{};
+    if (!runs.empty() && runs.back().end == cx && runs.back().colour == colour) ++runs.back().end;
+    else runs.push_back({cx, cx + 1, colour});
   }
   return runs;
+}
+
+// Rectangles over those runs, a row's runs merged with the next rows' while
+// they are the same.
+template <class Emit>
+void EachRectangle(const PictureGrid& grid, bool flat, const Emit& emit) {
+  std::vector<CellRun> open = RowRuns(grid, 0, flat);
+  int openRow = 0;
+  for (int cy = 1; cy < grid.cells(); ++cy) {
+    std::vector<CellRun> runs = RowRuns(grid, cy, flat);
+    if (runs == open) continue;
+    for (const CellRun& r : open) emit(r, openRow, cy);
+    open = std::move(runs);
+    openRow = cy;
+  }
+  for (const CellRun& r : open) emit(r, openRow, grid.cells());
 }
 
 }  // namespace
@@ -69,7 +89,7 @@ void Batch2D::Quad(const Picture& texture, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1,
       SoftCells(*grid, p0, p1, c);
       return;
     }
-    if (grid->anyClear()) {
+    if (grid->anyClear() || grid->anyFlat()) {
       VisibleCells(texture, *grid, p0, p1, c);
       return;
     }
@@ -120,26 +140,21 @@ void Batch2D::SoftCells(const PictureGrid& grid, Vec2 p0, Vec2 p1, const Color& 
     }
 }
 
-// The picture as before, less its clear cells: each row's runs of visible
-// cells are one textured rectangle, and rows with the same runs are merged.
+// The picture as before, less its clear cells, and its flat cells in their
+// colour from the plain white picture: both as rectangles over runs of
+// cells. Flat and detailed cells do not overlap, so which is drawn first
+// does not matter.
 void Batch2D::VisibleCells(const Picture& texture, const PictureGrid& grid, Vec2 p0, Vec2 p1, const Color& c) {
+  Use(WhitePicture(), false);
+  EachRectangle(grid, true, [&](const CellRun& r, int row0, int row1) {
+    Rectangle(GridPoint(grid, p0, p1, r.first, row0), GridPoint(grid, p0, p1, r.end, row1), {0, 0}, {1, 1},
+              Mul(r.colour, c));
+  });
   Use(texture, false);
-  const int n = grid.cells();
-  const auto emit = [&](const std::vector<CellRun>& runs, int row0, int row1) {
-    for (const CellRun& r : runs)
-      Rectangle(GridPoint(grid, p0, p1, r.first, row0), GridPoint(grid, p0, p1, r.end, row1), GridUV(grid, r.first, row0),
-                GridUV(grid, r.end, row1), c);
-  };
-  std::vector<CellRun> open = VisibleRuns(grid, 0);
-  int openRow = 0;
-  for (int cy = 1; cy < n; ++cy) {
-    std::vector<CellRun> runs = VisibleRuns(grid, cy);
-    if (runs == open) continue;
-    emit(open, openRow, cy);
-    open = std::move(runs);
-    openRow = cy;
-  }
-  emit(open, openRow, n);
+  EachRectangle(grid, false, [&](const CellRun& r, int row0, int row1) {
+    Rectangle(GridPoint(grid, p0, p1, r.first, row0), GridPoint(grid, p0, p1, r.end, row1), GridUV(grid, r.first, row0),
+              GridUV(grid, r.end, row1), c);
+  });
 }
 
 void Batch2D::Rectangle(Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const Color& c) {

@@ -33,7 +33,8 @@ class Batch2D {
   // An axis-aligned rectangle with texture coordinates at its corners. A
   // whole picture stretched large is drawn from its PictureGrid where that
   // gives the same look for less work: a soft one as vertex-coloured cells
-  // with no texture read, one with clear cells without them.
+  // with no texture read, others without their clear cells and with their
+  // flat ones in plain colour.
   void Quad(const Picture& texture, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const Color& c);
   void Rect(Vec2 p0, Vec2 p1, const Color& c) { Quad(WhitePicture(), p0, p1, {0, 0}, {1, 1}, c); }
   // Any four corners, in order around the quad.

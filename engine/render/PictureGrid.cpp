@@ -16,12 +16,12 @@ constexpr int kClearGridSize = 32;
 
 int Wrap(int i, int n) { return ((i % n) + n) % n; }
 
-float Alpha(const Picture& pic, int x, int y) {
-  return pic.pixels[(size_t(Wrap(y, pic.height)) * size_t(pic.width) + size_t(Wrap(x, pic.width))) * 4 + 3];
+const uint8_t* TexelBytes(const Picture& pic, int x, int y) {
+  return &pic.pixels[(size_t(Wrap(y, pic.height)) * size_t(pic.width) + size_t(Wrap(x, pic.width))) * 4];
 }
 
 Color Texel(const Picture& pic, int x, int y) {
-  const uint8_t* p = &pic.pixels[(size_t(Wrap(y, pic.height)) * size_t(pic.width) + size_t(Wrap(x, pic.width))) * 4];
+  const uint8_t* p = TexelBytes(pic, x, y);
   return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
@@ -91,8 +91,11 @@ PictureGrid::PictureGrid(const Picture& pic)
       break;
     }
   }
-  if (!soft_) PlaceLines(pic, kClearGridSize);
-  MarkClearCells(pic);
+  if (!soft_) {
+    PlaceLines(pic, kClearGridSize);
+    SampleCorners(pic);
+  }
+  ClassifyCells(pic);
 }
 
 Color PictureGrid::Sample(const Picture& pic, float x, float y) {
@@ -139,9 +142,9 @@ bool PictureGrid::Reproduces(const Picture& pic) const {
   return true;
 }
 
-void PictureGrid::MarkClearCells(const Picture& pic) {
-  clear_.assign(size_t(cells_) * size_t(cells_), 0);
-  clearCount_ = 0;
+void PictureGrid::ClassifyCells(const Picture& pic) {
+  kinds_.assign(size_t(cells_) * size_t(cells_), CellKind::Detailed);
+  clearCount_ = flatCount_ = 0;
   // Over a cell filtering reads from the texel left of (above) its first
   // texel centre to the one right of (below) its last.
   const auto first = [](float line, int texels) { return int(std::floor(double(line) * texels - 0.5)); };
@@ -149,11 +152,18 @@ void PictureGrid::MarkClearCells(const Picture& pic) {
     const int y0 = first(lineV(cy), pic.height), y1 = first(lineV(cy + 1), pic.height) + 1;
     for (int cx = 0; cx < cells_; ++cx) {
       const int x0 = first(lineU(cx), pic.width), x1 = first(lineU(cx + 1), pic.width) + 1;
-      bool empty = true;
-      for (int y = y0; y <= y1 && empty; ++y)
-        for (int x = x0; x <= x1 && empty; ++x) empty = Alpha(pic, x, y) == 0;
-      clear_[size_t(cy * cells_ + cx)] = empty;
-      clearCount_ += empty;
+      const uint8_t* ref = TexelBytes(pic, x0, y0);
+      bool clear = true, same = true;
+      for (int y = y0; y <= y1 && (clear || same); ++y)
+        for (int x = x0; x <= x1 && (clear || same); ++x) {
+          const uint8_t* t = TexelBytes(pic, x, y);
+          clear = clear && t[3] == 0;
+          same = same && t[0] == ref[0] && t[1] == ref[1] && t[2] == ref[2] && t[3] == ref[3];
+        }
+      CellKind& k = kinds_[size_t(cy * cells_ + cx)];
+      k = clear ? CellKind::Clear : same ? CellKind::Flat : CellKind::Detailed;
+      clearCount_ += k == CellKind::Clear;
+      flatCount_ += k == CellKind::Flat;
     }
   }
 }

@@ -11,7 +11,8 @@
 // A software rasteriser pays for every texel it reads, and a picture
 // stretched over the whole screen (the pain flash) reads four per pixel. A
 // soft picture can instead be drawn as vertex-coloured cells with no
-// texture at all, and a clear cell need not be drawn at all.
+// texture at all, a clear cell need not be drawn at all, and a flat cell
+// (one colour all over) is that colour without a texture read.
 //
 // Built once per picture version and kept with the picture (Of); the UI is
 // built on one thread, which is the only one that asks.
@@ -48,9 +49,13 @@ class PictureGrid {
   bool soft() const { return soft_; }
   bool anyClear() const { return clearCount_ > 0; }
   int clearCount() const { return clearCount_; }
+  bool anyFlat() const { return flatCount_ > 0; }
   // Alpha 0 in the cell and one texel round it, so filtering cannot bring
   // anything into it.
-  bool clear(int cx, int cy) const { return clear_[size_t(cy * cells_ + cx)] != 0; }
+  bool clear(int cx, int cy) const { return kind(cx, cy) == CellKind::Clear; }
+  // Every texel of the cell and one round it the same and not clear:
+  // filtering gives that colour all over, the colour of its corners.
+  bool flat(int cx, int cy) const { return kind(cx, cy) == CellKind::Flat; }
   // The filtered picture where lines i and j cross.
   const Color& corner(int i, int j) const { return corners_[size_t(j * (cells_ + 1) + i)]; }
   // The corners' colours interpolated at (u, v) in 0..1.
@@ -61,7 +66,9 @@ class PictureGrid {
   void PlaceLines(const Picture& pic, int n);
   void SampleCorners(const Picture& pic);
   bool Reproduces(const Picture& pic) const;
-  void MarkClearCells(const Picture& pic);
+  enum class CellKind : uint8_t { Detailed, Clear, Flat };
+  CellKind kind(int cx, int cy) const { return kinds_[size_t(cy * cells_ + cx)]; }
+  void ClassifyCells(const Picture& pic);
 
   // What the analysis was made from: a new version, or a copy with pixels
   // of its own, is analysed again.
@@ -72,10 +79,10 @@ class PictureGrid {
 
   int cells_ = 0;
   bool soft_ = false;
-  int clearCount_ = 0;
+  int clearCount_ = 0, flatCount_ = 0;
   std::vector<float> lineU_, lineV_;
   std::vector<Color> corners_;
-  std::vector<uint8_t> clear_;
+  std::vector<CellKind> kinds_;
 };
 
 }  // namespace engine

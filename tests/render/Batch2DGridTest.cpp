@@ -56,6 +56,22 @@ float CoveredArea(const Batch2D& b) {
   return area;
 }
 
+float CoveredArea(const Batch2D& b, const DrawCommand2D& c) {
+  float area = 0;
+  for (size_t i = c.firstIndex; i < c.firstIndex + c.indexCount; i += 3) area += TriangleArea(b, i);
+  return area;
+}
+
+// The screen area of the cells `pick` chooses.
+template <class Pick>
+float CellArea(const PictureGrid& grid, Vec2 size, const Pick& pick) {
+  float area = 0;
+  for (int cy = 0; cy < grid.cells(); ++cy)
+    for (int cx = 0; cx < grid.cells(); ++cx)
+      if (pick(cx, cy)) area += (grid.lineU(cx + 1) - grid.lineU(cx)) * (grid.lineV(cy + 1) - grid.lineV(cy));
+  return area * size.x * size.y;
+}
+
 // The screen area of the cells the grid does not leave out: not clear, and
 // (tinted to `alpha`) with a corner that shows.
 float VisibleCellArea(const PictureGrid& grid, Vec2 size, float alpha = 1) {
@@ -103,32 +119,47 @@ TEST(Batch2DGrid, ASoftPictureStretchedLargeIsDrawnAsColouredCellsWithoutItsClea
   }
 }
 
-TEST(Batch2DGrid, APictureWithClearCellsKeepsItsTextureOnTheRestWithMatchingCoordinates) {
+TEST(Batch2DGrid, APictureWithClearCellsReadsItsTextureOnlyForItsDetail) {
   const Picture pic = Ring(64);
   const PictureGrid& grid = PictureGrid::Of(pic);
   ASSERT_FALSE(grid.soft());
   ASSERT_TRUE(grid.anyClear());
+  ASSERT_TRUE(grid.anyFlat());
   Batch2D b;
   const Vec2 p0{100, 20}, p1{420, 340};  // 5x
   b.Quad(pic, p0, p1, {0, 0}, {1, 1}, {1, 1, 1, 1});
 
-  ASSERT_EQ(b.commands().size(), 1u);
-  EXPECT_EQ(b.commands()[0].texture, &pic);
-  EXPECT_NEAR(CoveredArea(b), VisibleCellArea(grid, p1 - p0), 1.0f);
-  EXPECT_LT(CoveredArea(b), 0.6f * 320 * 320) << "most of the disc is left out";
-  // Each vertex reads the picture where the whole quad would have.
-  for (const Vertex2D& v : b.vertices()) {
-    EXPECT_NEAR(v.u, (v.x - p0.x) / (p1.x - p0.x), 1e-5f);
-    EXPECT_NEAR(v.v, (v.y - p0.y) / (p1.y - p0.y), 1e-5f);
+  // The black corners in plain colour, then the ring's edge from the
+  // texture; the clear disc not at all.
+  ASSERT_EQ(b.commands().size(), 2u);
+  const DrawCommand2D& plain = b.commands()[0];
+  const DrawCommand2D& textured = b.commands()[1];
+  EXPECT_EQ(plain.texture, &WhitePicture());
+  EXPECT_EQ(textured.texture, &pic);
+  const Vec2 size = p1 - p0;
+  EXPECT_NEAR(CoveredArea(b, plain), CellArea(grid, size, [&](int x, int y) { return grid.flat(x, y); }), 1.0f);
+  EXPECT_NEAR(CoveredArea(b, textured),
+              CellArea(grid, size, [&](int x, int y) { return !grid.flat(x, y) && !grid.clear(x, y); }), 1.0f);
+  EXPECT_LT(CoveredArea(b, textured), 0.4f * size.x * size.y);
+  EXPECT_LT(CoveredArea(b), 0.6f * size.x * size.y) << "most of the disc is left out";
+  for (uint32_t k = plain.firstIndex; k < plain.firstIndex + plain.indexCount; ++k) {
+    const Vertex2D& v = b.vertices()[b.indices()[k]];
+    ASSERT_EQ(v.r + v.g + v.b, 0);
+    ASSERT_EQ(v.a, 255) << "opaque, so drawn without blending";
   }
-  // Rows with the same visible runs are merged: far fewer rectangles than
-  // visible cells.
+  // Each textured vertex reads the picture where the whole quad would have.
+  for (uint32_t k = textured.firstIndex; k < textured.firstIndex + textured.indexCount; ++k) {
+    const Vertex2D& v = b.vertices()[b.indices()[k]];
+    EXPECT_NEAR(v.u, (v.x - p0.x) / size.x, 1e-5f);
+    EXPECT_NEAR(v.v, (v.y - p0.y) / size.y, 1e-5f);
+  }
+  // Rows with the same runs are merged: far fewer rectangles than cells.
   EXPECT_LT(b.indices().size() / 6, size_t(grid.cells() * grid.cells() - grid.clearCount()) / 2);
 }
 
 TEST(Batch2DGrid, OtherQuadsAreDrawnAsOneTexturedQuad) {
-  const Picture vignette = Vignette(128), small = Vignette(16), opaque = Make(64, 64, [](float u, float) {
-    return Color{u < 0.5f ? 1.f : 0.f, 0, 0, 1};
+  const Picture vignette = Vignette(128), small = Vignette(16), stripes = Make(64, 64, [](float u, float) {
+    return Color{std::fmod(u * 64, 2.0f) < 1 ? 1.f : 0.f, 0, 0, 1};
   });
   Picture atlas;
   atlas.width = atlas.height = 128;
@@ -144,7 +175,7 @@ TEST(Batch2DGrid, OtherQuadsAreDrawnAsOneTexturedQuad) {
       {"drawn smaller than the picture", &vignette, {100, 100}, {1, 1}},
       {"a part of the picture", &vignette, {1280, 720}, {0.5f, 1}},
       {"too small on screen for cells to pay", &small, {60, 60}, {1, 1}},
-      {"sharp and without clear cells", &opaque, {640, 640}, {1, 1}},
+      {"detail all over, nothing clear or flat", &stripes, {640, 640}, {1, 1}},
       {"single channel", &atlas, {1280, 720}, {1, 1}},
       {"not filtered", &crisp, {1280, 720}, {1, 1}},
   };
@@ -166,7 +197,7 @@ TEST(Batch2DGrid, CellsJoinTheRunOfPlainRectanglesAroundThem) {
   b.Quad(vignette, {0, 0}, {1280, 720}, {0, 0}, {1, 1}, {1, 0, 0, 0.5f});
   b.Rect({20, 20}, {30, 30}, {1, 1, 1, 1});
   b.Quad(ring, {0, 0}, {512, 512}, {0, 0}, {1, 1}, {1, 1, 1, 1});
-  b.Quad(ring, {600, 0}, {1112, 512}, {0, 0}, {1, 1}, {1, 1, 1, 1});
+  // The ring's flat cells join the plain run too.
   ASSERT_EQ(b.commands().size(), 2u);
   EXPECT_EQ(b.commands()[0].texture, &WhitePicture());
   EXPECT_EQ(b.commands()[1].texture, &ring);

@@ -62,13 +62,14 @@ class PictureGridOnScreen : public ::testing::Test {
 
   // The same picture once through Quad (which may use the grid) and once as
   // a plain textured quad.
-  int Compare(const Picture& pic, Vec2 p0, Vec2 p1, const Color& tint, const Picture** drawnWith) {
+  int Compare(const Picture& pic, Vec2 p0, Vec2 p1, const Color& tint, std::vector<const Picture*>* drawnWith) {
     Batch2D grid, whole;
     grid.Quad(pic, p0, p1, {0, 0}, {1, 1}, tint);
     const Vec2 p[4] = {p0, {p1.x, p0.y}, p1, {p0.x, p1.y}};
     const Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     whole.QuadPoints(pic, p, uv, tint);
-    *drawnWith = grid.commands().empty() ? nullptr : grid.commands()[0].texture;
+    drawnWith->clear();
+    for (const DrawCommand2D& c : grid.commands()) drawnWith->push_back(c.texture);
     return LargestDifference(Draw(grid), Draw(whole));
   }
 };
@@ -77,24 +78,27 @@ TEST_F(PictureGridOnScreen, ThePainFlashLooksTheSameWithoutItsTexture) {
   const Picture& pic = pictures.Get("Graphics/GamePlay/PainFlash");
   ASSERT_FALSE(pic.missing);
   ASSERT_TRUE(PictureGrid::Of(pic).soft());
-  const Picture* drawnWith = nullptr;
+  std::vector<const Picture*> drawnWith;
   // At full strength and at the game's own colour.
   for (const Color& tint : {Color{1, 1, 1, 1}, Color{0.69f, 0, 0, 0.4f}}) {
     const int worst = Compare(pic, {0, 0}, {kWidth, kHeight}, tint, &drawnWith);
-    EXPECT_EQ(drawnWith, &WhitePicture());
+    EXPECT_EQ(drawnWith, std::vector<const Picture*>{&WhitePicture()});
     EXPECT_LE(worst, 3) << "tint alpha " << tint.a;
   }
 }
 
-TEST_F(PictureGridOnScreen, TheScopeLooksTheSameWithoutItsClearCells) {
+TEST_F(PictureGridOnScreen, TheScopeLooksTheSameWithoutItsClearCellsAndWithItsFrameInPlainColour) {
   const Picture& pic = pictures.Get("Graphics/GamePlay/Scope");
   ASSERT_FALSE(pic.missing);
   const PictureGrid& grid = PictureGrid::Of(pic);
   ASSERT_FALSE(grid.soft());
   ASSERT_TRUE(grid.anyClear());
-  const Picture* drawnWith = nullptr;
+  ASSERT_TRUE(grid.anyFlat());
+  std::vector<const Picture*> drawnWith;
   const int worst = Compare(pic, {280, 0}, {1000, 720}, {1, 1, 1, 1}, &drawnWith);
-  EXPECT_EQ(drawnWith, &pic);
+  // The black frame in plain colour, the reticle and the disc's rim from
+  // the texture.
+  EXPECT_EQ(drawnWith, (std::vector<const Picture*>{&WhitePicture(), &pic}));
   EXPECT_LE(worst, 1);
 }
 

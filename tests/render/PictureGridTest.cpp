@@ -106,7 +106,7 @@ TEST(PictureGrid, AFlatPictureNeedsOnlyTheCoarsestGrid) {
   EXPECT_FALSE(grid.anyClear());
 }
 
-TEST(PictureGrid, ACellIsClearOnlyWithAClearTexelAllRoundIt) {
+TEST(PictureGrid, ACellIsClearOrFlatOnlyWithTheSameTexelsAllRoundIt) {
   // 64 texels; lines at 0, 0.5, 2, 4 ... 62, 63.5, 64 texels, so cell k
   // from 2 to 31 spans texels 2k-2 .. 2k and filters texels 2k-3 .. 2k.
   // The clear half is texels 32..63; the last two cells reach round to the
@@ -115,7 +115,12 @@ TEST(PictureGrid, ACellIsClearOnlyWithAClearTexelAllRoundIt) {
   const PictureGrid& grid = PictureGrid::Of(pic);
   ASSERT_EQ(grid.cells(), 34);
   for (int cy = 0; cy < 34; ++cy)
-    for (int cx = 0; cx < 34; ++cx) ASSERT_EQ(grid.clear(cx, cy), cx >= 18 && cx <= 31) << cx << "," << cy;
+    for (int cx = 0; cx < 34; ++cx) {
+      ASSERT_EQ(grid.clear(cx, cy), cx >= 18 && cx <= 31) << cx << "," << cy;
+      // The opaque half is flat where its cells reach neither the edge nor
+      // the clear half: cell 1 (texels 0..2) to cell 15 (texels 27..30).
+      ASSERT_EQ(grid.flat(cx, cy), cx >= 1 && cx <= 15) << cx << "," << cy;
+    }
   EXPECT_EQ(grid.clearCount(), 14 * 34);
 }
 
