@@ -18,6 +18,10 @@ constexpr float kSoftMagnification = 3.0f;
 // Cells smaller than this on screen would cost more in triangles than the
 // texture reads they save.
 constexpr float kMinCellPixels = 8.0f;
+// Below this many pixels a rectangle, the triangles cost a tiled software
+// rasteriser about what the texture reads they save: a small busy picture
+// (the finest grid reproduces any of 16 texels a side) stays textured.
+constexpr float kMinPixelsPerSoftRect = 2048.0f;
 constexpr uint32_t kNoVertex = UINT32_MAX;
 
 float Along(float a, float b, float f) { return f >= 1 ? b : a + (b - a) * f; }
@@ -85,7 +89,8 @@ void Batch2D::Quad(const Picture& texture, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1,
   if (c.a <= 0) return;
   if (const PictureGrid* grid = GridFor(texture, p0, p1, uv0, uv1)) {
     const float scale = std::min(std::abs(p1.x - p0.x) / float(texture.width), std::abs(p1.y - p0.y) / float(texture.height));
-    if (grid->soft() && scale >= kSoftMagnification) {
+    const float pixelsPerRect = std::abs((p1.x - p0.x) * (p1.y - p0.y)) / float(std::max<size_t>(grid->softRects().size(), 1));
+    if (grid->soft() && scale >= kSoftMagnification && pixelsPerRect >= kMinPixelsPerSoftRect) {
       SoftCells(*grid, p0, p1, c);
       return;
     }
@@ -114,8 +119,9 @@ const PictureGrid* Batch2D::GridFor(const Picture& texture, Vec2 p0, Vec2 p1, Ve
   return &grid;
 }
 
-// Vertex-coloured cells in the plain white picture, which the GL backend
-// draws without reading a texture. Neighbouring cells share their corners.
+// Vertex-coloured rectangles in the plain white picture, which the GL
+// backend draws without reading a texture. Rectangles share the corners
+// they meet at.
 void Batch2D::SoftCells(const PictureGrid& grid, Vec2 p0, Vec2 p1, const Color& c) {
   Use(WhitePicture(), false);
   const int n = grid.cells();
@@ -129,15 +135,13 @@ void Batch2D::SoftCells(const PictureGrid& grid, Vec2 p0, Vec2 p1, const Color& 
     return slot;
   };
   const auto seen = [&](int i, int j) { return Byte(grid.corner(i, j).a * c.a) > 0; };
-  for (int cy = 0; cy < n; ++cy)
-    for (int cx = 0; cx < n; ++cx) {
-      if (grid.clear(cx, cy)) continue;
-      // Faded so far that none of its corners shows: nothing inside can.
-      if (!seen(cx, cy) && !seen(cx + 1, cy) && !seen(cx + 1, cy + 1) && !seen(cx, cy + 1)) continue;
-      const uint32_t a = vertex(cx, cy), b = vertex(cx + 1, cy), d = vertex(cx + 1, cy + 1), e = vertex(cx, cy + 1);
-      indices_.insert(indices_.end(), {a, b, d, a, d, e});
-      commands_.back().indexCount += 6;
-    }
+  for (const CellRect& r : grid.softRects()) {
+    // Faded so far that none of its corners shows: nothing inside can.
+    if (!seen(r.x0, r.y0) && !seen(r.x1, r.y0) && !seen(r.x1, r.y1) && !seen(r.x0, r.y1)) continue;
+    const uint32_t a = vertex(r.x0, r.y0), b = vertex(r.x1, r.y0), d = vertex(r.x1, r.y1), e = vertex(r.x0, r.y1);
+    indices_.insert(indices_.end(), {a, b, d, a, d, e});
+    commands_.back().indexCount += 6;
+  }
 }
 
 // The picture as before, less its clear cells, and its flat cells in their

@@ -13,6 +13,9 @@ constexpr int kGridSizes[] = {8, 16, 32};
 // A picture that is not soft still has its clear cells left out, so it gets
 // the finest grid.
 constexpr int kClearGridSize = 32;
+// Merged rectangles stay closer to the picture than cells must: where a
+// large one meets small ones along an edge, both sides' errors add up.
+constexpr float kMergeTolerance = 2.0f / 255.0f;
 
 int Wrap(int i, int n) { return ((i % n) + n) % n; }
 
@@ -20,8 +23,9 @@ const uint8_t* TexelBytes(const Picture& pic, int x, int y) {
   return &pic.pixels[(size_t(Wrap(y, pic.height)) * size_t(pic.width) + size_t(Wrap(x, pic.width))) * 4];
 }
 
+// x and y already inside the picture.
 Color Texel(const Picture& pic, int x, int y) {
-  const uint8_t* p = TexelBytes(pic, x, y);
+  const uint8_t* p = &pic.pixels[(size_t(y) * size_t(pic.width) + size_t(x)) * 4];
   return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
@@ -59,6 +63,24 @@ std::vector<float> KinksAlong(int texels, const std::vector<float>& lines) {
   return at;
 }
 
+}  // namespace
+
+// Texel-unit places where either interpolation bends, across and down,
+// and the filtered picture where they cross: sampled once, as every
+// rectangle tried while merging looks at them again.
+struct PictureGrid::Kinks {
+  std::vector<float> x, y;
+  std::vector<Color> filtered;  // rows of x.size()
+  Kinks(const Picture& pic, const std::vector<float>& lineU, const std::vector<float>& lineV)
+      : x(KinksAlong(pic.width, lineU)), y(KinksAlong(pic.height, lineV)) {
+    filtered.reserve(x.size() * y.size());
+    for (float ty : y)
+      for (float tx : x) filtered.push_back(PictureGrid::Sample(pic, tx, ty));
+  }
+};
+
+namespace {
+
 // The cell of `lines` holding f (0..1).
 int CellAt(const std::vector<float>& lines, float f) {
   const auto above = std::upper_bound(lines.begin() + 1, lines.end() - 1, f);
@@ -86,15 +108,16 @@ PictureGrid::PictureGrid(const Picture& pic)
   for (int n : kGridSizes) {
     PlaceLines(pic, n);
     SampleCorners(pic);
-    if (Reproduces(pic)) {
+    const Kinks kinks(pic, lineU_, lineV_);
+    if (Reproduces(kinks)) {
       soft_ = true;
-      break;
+      ClassifyCells(pic);
+      MergeSoftCells(kinks);
+      return;
     }
   }
-  if (!soft_) {
-    PlaceLines(pic, kClearGridSize);
-    SampleCorners(pic);
-  }
+  PlaceLines(pic, kClearGridSize);
+  SampleCorners(pic);
   ClassifyCells(pic);
 }
 
@@ -102,9 +125,11 @@ Color PictureGrid::Sample(const Picture& pic, float x, float y) {
   const float sx = x - 0.5f, sy = y - 0.5f;
   const int x0 = int(std::floor(sx)), y0 = int(std::floor(sy));
   const float fx = sx - float(x0), fy = sy - float(y0);
-  const Color top = Lerp(Texel(pic, x0, y0), Texel(pic, x0 + 1, y0), fx);
-  const Color bottom = Lerp(Texel(pic, x0, y0 + 1), Texel(pic, x0 + 1, y0 + 1), fx);
-  return Lerp(top, bottom, fy);
+  const int left = Wrap(x0, pic.width), right = Wrap(x0 + 1, pic.width);
+  const int top = Wrap(y0, pic.height), bottom = Wrap(y0 + 1, pic.height);
+  const Color upper = Lerp(Texel(pic, left, top), Texel(pic, right, top), fx);
+  const Color lower = Lerp(Texel(pic, left, bottom), Texel(pic, right, bottom), fx);
+  return Lerp(upper, lower, fy);
 }
 
 void PictureGrid::PlaceLines(const Picture& pic, int n) {
@@ -123,23 +148,76 @@ void PictureGrid::SampleCorners(const Picture& pic) {
       corners_[size_t(j * (cells_ + 1) + i)] = Sample(pic, lineU_[size_t(i)] * float(pic.width), lineV_[size_t(j)] * float(pic.height));
 }
 
+Color PictureGrid::Bilinear(const CellRect& r, float u, float v) const {
+  const float fx = (u - lineU(r.x0)) / (lineU(r.x1) - lineU(r.x0)), fy = (v - lineV(r.y0)) / (lineV(r.y1) - lineV(r.y0));
+  const Color top = Lerp(corner(r.x0, r.y0), corner(r.x1, r.y0), fx);
+  const Color bottom = Lerp(corner(r.x0, r.y1), corner(r.x1, r.y1), fx);
+  return Lerp(top, bottom, fy);
+}
+
 Color PictureGrid::Interpolate(float u, float v) const {
   u = std::clamp(u, 0.0f, 1.0f);
   v = std::clamp(v, 0.0f, 1.0f);
   const int i = CellAt(lineU_, u), j = CellAt(lineV_, v);
-  const float fx = (u - lineU(i)) / (lineU(i + 1) - lineU(i)), fy = (v - lineV(j)) / (lineV(j + 1) - lineV(j));
-  const Color top = Lerp(corner(i, j), corner(i + 1, j), fx);
-  const Color bottom = Lerp(corner(i, j + 1), corner(i + 1, j + 1), fx);
-  return Lerp(top, bottom, fy);
+  if (!soft_) return Bilinear({i, j, i + 1, j + 1}, u, v);
+  const int32_t rect = rectOf_[size_t(j * cells_ + i)];
+  return rect < 0 ? Color{0, 0, 0, 0} : Bilinear(softRects_[size_t(rect)], u, v);
 }
 
-bool PictureGrid::Reproduces(const Picture& pic) const {
-  const std::vector<float> xs = KinksAlong(pic.width, lineU_), ys = KinksAlong(pic.height, lineV_);
-  for (float y : ys)
-    for (float x : xs)
-      if (Difference(Sample(pic, x, y), Interpolate(x / float(pic.width), y / float(pic.height))) > kTolerance)
-        return false;
+bool PictureGrid::Reproduces(const Kinks& kinks) const {
+  for (int j = 0; j < cells_; ++j)
+    for (int i = 0; i < cells_; ++i)
+      if (!Fits({i, j, i + 1, j + 1}, kinks, kTolerance)) return false;
   return true;
+}
+
+bool PictureGrid::Fits(const CellRect& r, const Kinks& kinks, float tolerance) const {
+  const float x0 = lineU(r.x0) * float(width_), x1 = lineU(r.x1) * float(width_);
+  const float y0 = lineV(r.y0) * float(height_), y1 = lineV(r.y1) * float(height_);
+  const auto xBegin = std::lower_bound(kinks.x.begin(), kinks.x.end(), x0);
+  const auto xEnd = std::upper_bound(xBegin, kinks.x.end(), x1);
+  const auto yBegin = std::lower_bound(kinks.y.begin(), kinks.y.end(), y0);
+  const auto yEnd = std::upper_bound(yBegin, kinks.y.end(), y1);
+  // Down the rectangle's left and right edges, then across between them.
+  const size_t row = kinks.x.size();
+  const float width = x1 - x0, height = y1 - y0;
+  for (auto y = yBegin; y != yEnd; ++y) {
+    const float fy = (*y - y0) / height;
+    const Color left = Lerp(corner(r.x0, r.y0), corner(r.x0, r.y1), fy);
+    const Color right = Lerp(corner(r.x1, r.y0), corner(r.x1, r.y1), fy);
+    const Color* filtered = &kinks.filtered[size_t(y - kinks.y.begin()) * row];
+    for (auto x = xBegin; x != xEnd; ++x)
+      if (Difference(filtered[x - kinks.x.begin()], Lerp(left, right, (*x - x0) / width)) > tolerance) return false;
+  }
+  return true;
+}
+
+// Greedy: from each cell not yet taken, as far right as still fits, then as
+// far down.
+void PictureGrid::MergeSoftCells(const Kinks& kinks) {
+  const size_t count = size_t(cells_) * size_t(cells_);
+  rectOf_.assign(count, -1);
+  std::vector<uint8_t> taken(count, 0);
+  for (size_t c = 0; c < count; ++c) taken[c] = kinds_[c] == CellKind::Clear;
+  const auto free = [&](int cx, int cy) { return !taken[size_t(cy * cells_ + cx)]; };
+  for (int cy = 0; cy < cells_; ++cy)
+    for (int cx = 0; cx < cells_; ++cx) {
+      if (!free(cx, cy)) continue;
+      CellRect r{cx, cy, cx + 1, cy + 1};
+      while (r.x1 < cells_ && free(r.x1, cy) && Fits({r.x0, r.y0, r.x1 + 1, r.y1}, kinks, kMergeTolerance)) ++r.x1;
+      const auto rowFree = [&](int row) {
+        for (int x = r.x0; x < r.x1; ++x)
+          if (!free(x, row)) return false;
+        return true;
+      };
+      while (r.y1 < cells_ && rowFree(r.y1) && Fits({r.x0, r.y0, r.x1, r.y1 + 1}, kinks, kMergeTolerance)) ++r.y1;
+      for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x) {
+          taken[size_t(y * cells_ + x)] = 1;
+          rectOf_[size_t(y * cells_ + x)] = int32_t(softRects_.size());
+        }
+      softRects_.push_back(r);
+    }
 }
 
 void PictureGrid::ClassifyCells(const Picture& pic) {

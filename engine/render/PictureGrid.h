@@ -24,6 +24,10 @@
 
 namespace engine {
 
+struct CellRect {
+  int x0, y0, x1, y1;  // cells [x0, x1) x [y0, y1)
+};
+
 class PictureGrid {
  public:
   // Largest difference, in premultiplied colour or alpha, between the
@@ -58,14 +62,26 @@ class PictureGrid {
   bool flat(int cx, int cy) const { return kind(cx, cy) == CellKind::Flat; }
   // The filtered picture where lines i and j cross.
   const Color& corner(int i, int j) const { return corners_[size_t(j * (cells_ + 1) + i)]; }
-  // The corners' colours interpolated at (u, v) in 0..1.
+  // A soft picture as it is drawn: its cells that are not clear merged into
+  // rectangles, each as large as interpolating between its own four
+  // corners alone allows. Fewer, larger triangles cost a tiled software
+  // rasteriser far less than the same pixels in small ones. Empty when the
+  // picture is not soft.
+  const std::vector<CellRect>& softRects() const { return softRects_; }
+  // The colour drawn at (u, v) in 0..1: a soft picture's rectangle there
+  // interpolated between its corners (clear where there is none), or
+  // otherwise the cell there between its own.
   Color Interpolate(float u, float v) const;
 
  private:
   bool Describes(const Picture& pic) const;
   void PlaceLines(const Picture& pic, int n);
   void SampleCorners(const Picture& pic);
-  bool Reproduces(const Picture& pic) const;
+  struct Kinks;
+  bool Reproduces(const Kinks& kinks) const;
+  bool Fits(const CellRect& r, const Kinks& kinks, float tolerance) const;
+  Color Bilinear(const CellRect& r, float u, float v) const;
+  void MergeSoftCells(const Kinks& kinks);
   enum class CellKind : uint8_t { Detailed, Clear, Flat };
   CellKind kind(int cx, int cy) const { return kinds_[size_t(cy * cells_ + cx)]; }
   void ClassifyCells(const Picture& pic);
@@ -83,6 +99,8 @@ class PictureGrid {
   std::vector<float> lineU_, lineV_;
   std::vector<Color> corners_;
   std::vector<CellKind> kinds_;
+  std::vector<CellRect> softRects_;
+  std::vector<int32_t> rectOf_;  // per cell: its index in softRects_, or -1
 };
 
 }  // namespace engine

@@ -72,20 +72,24 @@ float CellArea(const PictureGrid& grid, Vec2 size, const Pick& pick) {
   return area * size.x * size.y;
 }
 
-// The screen area of the cells the grid does not leave out: not clear, and
-// (tinted to `alpha`) with a corner that shows.
-float VisibleCellArea(const PictureGrid& grid, Vec2 size, float alpha = 1) {
-  const auto shows = [&](int i, int j) { return grid.corner(i, j).a * alpha * 255 >= 0.5f; };
-  float area = 0;
-  for (int cy = 0; cy < grid.cells(); ++cy)
-    for (int cx = 0; cx < grid.cells(); ++cx)
-      if (!grid.clear(cx, cy) &&
-          (shows(cx, cy) || shows(cx + 1, cy) || shows(cx, cy + 1) || shows(cx + 1, cy + 1)))
-        area += (grid.lineU(cx + 1) - grid.lineU(cx)) * (grid.lineV(cy + 1) - grid.lineV(cy));
-  return area * size.x * size.y;
+// How many of the batch's triangles hold point q (inside, not on an edge).
+int TrianglesAt(const Batch2D& b, Vec2 q) {
+  int count = 0;
+  for (size_t i = 0; i < b.indices().size(); i += 3) {
+    const Vertex2D* v[3] = {&b.vertices()[b.indices()[i]], &b.vertices()[b.indices()[i + 1]],
+                            &b.vertices()[b.indices()[i + 2]]};
+    float side[3];
+    for (int k = 0; k < 3; ++k) {
+      const Vertex2D& p = *v[k];
+      const Vertex2D& r = *v[(k + 1) % 3];
+      side[k] = (r.x - p.x) * (q.y - p.y) - (r.y - p.y) * (q.x - p.x);
+    }
+    count += (side[0] > 0 && side[1] > 0 && side[2] > 0) || (side[0] < 0 && side[1] < 0 && side[2] < 0);
+  }
+  return count;
 }
 
-TEST(Batch2DGrid, ASoftPictureStretchedLargeIsDrawnAsColouredCellsWithoutItsClearOnes) {
+TEST(Batch2DGrid, ASoftPictureStretchedLargeIsDrawnAsColouredRectanglesWithoutItsClearCells) {
   const Picture pic = Vignette(128);
   const PictureGrid& grid = PictureGrid::Of(pic);
   ASSERT_TRUE(grid.soft());
@@ -99,8 +103,20 @@ TEST(Batch2DGrid, ASoftPictureStretchedLargeIsDrawnAsColouredCellsWithoutItsClea
   // Corners are shared: never more vertices than grid corners.
   const int n = grid.cells();
   EXPECT_LE(b.vertices().size(), size_t((n + 1) * (n + 1)));
-  EXPECT_NEAR(CoveredArea(b), VisibleCellArea(grid, {1280, 720}, tint.a), 1.0f);
   EXPECT_LT(CoveredArea(b), 0.9f * 1280 * 720) << "the clear middle is left out";
+  // Merged into far fewer rectangles than there are cells.
+  EXPECT_LT(b.indices().size() / 6, size_t(n * n - grid.clearCount()) / 2);
+  // Every cell is drawn once, except the clear ones and those too faded to
+  // show; a point just off each cell's centre avoids the triangles' edges.
+  for (int cy = 0; cy < n; ++cy)
+    for (int cx = 0; cx < n; ++cx) {
+      const float u = grid.lineU(cx) + (grid.lineU(cx + 1) - grid.lineU(cx)) * 0.47f;
+      const float v = grid.lineV(cy) + (grid.lineV(cy + 1) - grid.lineV(cy)) * 0.61f;
+      const int drawn = TrianglesAt(b, {u * 1280, v * 720});
+      if (grid.clear(cx, cy)) ASSERT_EQ(drawn, 0) << cx << "," << cy;
+      else if (grid.Interpolate(u, v).a * tint.a * 255 > 1.0f) ASSERT_EQ(drawn, 1) << cx << "," << cy;
+      else ASSERT_LE(drawn, 1) << cx << "," << cy;
+    }
   // Every vertex sits on a grid corner and carries that corner's colour
   // times the tint.
   const auto line = [&](float f, bool across) {
@@ -165,6 +181,12 @@ TEST(Batch2DGrid, OtherQuadsAreDrawnAsOneTexturedQuad) {
   atlas.width = atlas.height = 128;
   atlas.channels = 1;
   atlas.pixels.assign(128 * 128, 0);
+  // Any picture this small is reproduced exactly by the finest grid, but
+  // noise would need a rectangle per cell.
+  const Picture noise = Make(16, 16, [](float u, float v) {
+    const unsigned h = unsigned(u * 16) * 2654435761u ^ unsigned(v * 16) * 40503u;
+    return Color{float(h % 7) / 6, float(h % 5) / 4, float(h % 3) / 2, 1};
+  });
   Picture crisp = Vignette(128);
   crisp.smooth = false;
   struct Case {
@@ -176,6 +198,7 @@ TEST(Batch2DGrid, OtherQuadsAreDrawnAsOneTexturedQuad) {
       {"a part of the picture", &vignette, {1280, 720}, {0.5f, 1}},
       {"too small on screen for cells to pay", &small, {60, 60}, {1, 1}},
       {"detail all over, nothing clear or flat", &stripes, {640, 640}, {1, 1}},
+      {"small and busy: more triangles than it saves", &noise, {600, 600}, {1, 1}},
       {"single channel", &atlas, {1280, 720}, {1, 1}},
       {"not filtered", &crisp, {1280, 720}, {1, 1}},
   };

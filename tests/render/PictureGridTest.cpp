@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 using namespace engine;
 
@@ -77,6 +78,16 @@ TEST(PictureGrid, AVignetteIsSoftAndItsCornersReproduceItEverywhere) {
                                                       grid.Interpolate(tx / 128, ty / 128)));
     }
   EXPECT_LE(worst, PictureGrid::kTolerance + 1e-4f);
+  // Its rectangles cover each cell that is not clear once, and are far
+  // fewer than the cells.
+  const int n = grid.cells();
+  std::vector<int> covers(size_t(n * n), 0);
+  for (const CellRect& r : grid.softRects())
+    for (int y = r.y0; y < r.y1; ++y)
+      for (int x = r.x0; x < r.x1; ++x) ++covers[size_t(y * n + x)];
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) ASSERT_EQ(covers[size_t(y * n + x)], grid.clear(x, y) ? 0 : 1) << x << "," << y;
+  EXPECT_LT(grid.softRects().size(), size_t(n * n - grid.clearCount()) / 2);
   // Its clear middle is left out, its visible rim is not.
   EXPECT_TRUE(grid.clear(grid.cells() / 2, grid.cells() / 2));
   EXPECT_FALSE(grid.clear(0, 0));

@@ -17,10 +17,13 @@ struct Case {
 };
 
 TEST(SceneCover, OpaqueBarsFromTheEdgesCutTheSceneDownAndNothingElseDoes) {
+  // Opaque but for every fourth column: holes too sharp to draw other
+  // than from the texture.
   const Picture tinted = [] {
     Picture p;
-    p.width = p.height = 1;
-    p.pixels = {0, 0, 0, 255};
+    p.width = p.height = 64;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) p.pixels.insert(p.pixels.end(), {0, 0, 0, uint8_t(x % 4 ? 255 : 0)});
     return p;
   }();
   const Case cases[] = {
