@@ -229,7 +229,12 @@ struct GLBackend::Impl {
   bool Link(GLProgram& p, const char* vs, const char* fs, std::string* error) { return p.Link(header, vs, fs, error); }
 
   bool trilinear = true;
-  GLint MipFilter() const { return trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST; }
+  bool filterFar = true;
+  bool smoothUpscale = true;
+  GLint MipFilter() const {
+    if (trilinear) return GL_LINEAR_MIPMAP_LINEAR;
+    return filterFar ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+  }
 
   GLuint Texture(const Picture& pic, bool cutout = false) {
     GpuTexture& t = textures[&pic];
@@ -967,7 +972,8 @@ void GLBackend::DrawScene(const SceneFrame& frame, const PixelRect& open) {
   } else if (scaled) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m.sceneFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.finalFbo);
-    glBlitFramebuffer(0, 0, m.sceneWidth, m.sceneHeight, 0, 0, m.width, m.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBlitFramebuffer(0, 0, m.sceneWidth, m.sceneHeight, 0, 0, m.width, m.height, GL_COLOR_BUFFER_BIT,
+                      m.smoothUpscale ? GL_LINEAR : GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, m.finalFbo);
   }
   glDisable(GL_SCISSOR_TEST);
@@ -1030,10 +1036,11 @@ void GLBackend::Draw2D(const Batch2D& batch) {
   glDisable(GL_BLEND);
 }
 
-void GLBackend::SetTrilinear(bool on) {
+void GLBackend::SetTextureFilter(bool trilinear, bool filterFar) {
   Impl& m = *impl_;
-  if (m.trilinear == on) return;
-  m.trilinear = on;
+  if (m.trilinear == trilinear && m.filterFar == filterFar) return;
+  m.trilinear = trilinear;
+  m.filterFar = filterFar;
   for (auto& [pic, t] : m.textures) {
     if (!t.mipmapped) continue;
     glBindTexture(GL_TEXTURE_2D, t.id);
@@ -1042,6 +1049,7 @@ void GLBackend::SetTrilinear(bool on) {
 }
 
 void GLBackend::SetSpecular(bool on) { impl_->specular = on; }
+void GLBackend::SetSmoothUpscale(bool on) { impl_->smoothUpscale = on; }
 void GLBackend::SetEdgeSmoothing(bool on) { impl_->smoothEdges = on; }
 
 void GLBackend::Finish() { glFinish(); }

@@ -239,7 +239,8 @@ void RenderDevice::RenderFrame(Scene* scene, float alpha) {
   FrameStats s;
   m.builder->SetLimits(m.options.quality.maxLights, m.options.quality.shadows, m.options.quality.ambientOcclusion);
   m.builder->SetDetailLimits(m.options.quality.triangleBudget, m.options.quality.detailDistance);
-  m.gl->SetTrilinear(m.options.quality.trilinear);
+  m.gl->SetTextureFilter(m.options.quality.trilinear, m.options.quality.filterFar);
+  m.gl->SetSmoothUpscale(m.options.quality.smoothUpscale);
   m.builder->SetNormalMaps(m.options.quality.normalMaps);
   m.gl->SetSpecular(m.options.quality.specular);
   m.gl->SetEdgeSmoothing(m.options.quality.fxaa);

@@ -29,6 +29,10 @@ RenderQuality RenderQuality::For(GraphicsPreset preset) {
     case GraphicsPreset::High: break;
   }
   q.ambientOcclusion = preset != GraphicsPreset::Low;
+  // Low reads one texel where filtering reads four, in the far textures and
+  // in stretching its scene over the frame.
+  q.filterFar = preset != GraphicsPreset::Low;
+  q.smoothUpscale = preset != GraphicsPreset::Low;
   return q;
 }
 
