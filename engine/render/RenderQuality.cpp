@@ -29,9 +29,10 @@ RenderQuality RenderQuality::For(GraphicsPreset preset) {
     case GraphicsPreset::High: break;
   }
   q.ambientOcclusion = preset != GraphicsPreset::Low;
-  // Low reads one texel where filtering reads four, in the far textures and
-  // in stretching its scene over the frame.
-  q.filterFar = preset != GraphicsPreset::Low;
+  // Low and Medium read one texel where filtering reads four in the far
+  // textures, which mipmapping keeps from crawling; Low also stretches its
+  // scene over the frame by nearest pixel.
+  q.filterFar = high;
   q.smoothUpscale = preset != GraphicsPreset::Low;
   return q;
 }
