@@ -7,38 +7,18 @@
 #include "engine/render/Batch2D.h"
 #include "engine/render/PictureGrid.h"
 
+#include "PictureTestSupport.h"
+
 using namespace engine;
 
 namespace {
 
-Picture Make(int w, int h, const std::function<Color(float, float)>& colourAt) {
-  Picture p;
-  p.path = "test";
-  p.width = w;
-  p.height = h;
-  p.pixels.resize(size_t(w) * size_t(h) * 4);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const Color c = colourAt((x + 0.5f) / float(w), (y + 0.5f) / float(h));
-      uint8_t* px = &p.pixels[size_t(y * w + x) * 4];
-      px[0] = uint8_t(std::lround(c.r * 255));
-      px[1] = uint8_t(std::lround(c.g * 255));
-      px[2] = uint8_t(std::lround(c.b * 255));
-      px[3] = uint8_t(std::lround(c.a * 255));
-    }
-  return p;
-}
-
-Picture Vignette(int size) {
-  return Make(size, size, [](float u, float v) {
-    const float d = std::hypot(u * 2 - 1, v * 2 - 1) / std::sqrt(2.0f);
-    return Color{1, 1, 1, std::pow(std::clamp((d - 0.35f) / 0.65f, 0.0f, 1.0f), 1.5f)};
-  });
-}
+using rendertest::MakePicture;
+using rendertest::Vignette;
 
 // A black frame round a clear disc, as the scope is: sharp, mostly clear.
 Picture Ring(int size) {
-  return Make(size, size, [](float u, float v) {
+  return MakePicture(size, size, [](float u, float v) {
     return Color{0, 0, 0, std::hypot(u * 2 - 1, v * 2 - 1) > 0.9f ? 1.f : 0.f};
   });
 }
@@ -174,7 +154,7 @@ TEST(Batch2DGrid, APictureWithClearCellsReadsItsTextureOnlyForItsDetail) {
 }
 
 TEST(Batch2DGrid, OtherQuadsAreDrawnAsOneTexturedQuad) {
-  const Picture vignette = Vignette(128), small = Vignette(16), stripes = Make(64, 64, [](float u, float) {
+  const Picture vignette = Vignette(128), small = Vignette(16), stripes = MakePicture(64, 64, [](float u, float) {
     return Color{std::fmod(u * 64, 2.0f) < 1 ? 1.f : 0.f, 0, 0, 1};
   });
   Picture atlas;
@@ -183,7 +163,7 @@ TEST(Batch2DGrid, OtherQuadsAreDrawnAsOneTexturedQuad) {
   atlas.pixels.assign(128 * 128, 0);
   // Any picture this small is reproduced exactly by the finest grid, but
   // noise would need a rectangle per cell.
-  const Picture noise = Make(16, 16, [](float u, float v) {
+  const Picture noise = MakePicture(16, 16, [](float u, float v) {
     const unsigned h = unsigned(u * 16) * 2654435761u ^ unsigned(v * 16) * 40503u;
     return Color{float(h % 7) / 6, float(h % 5) / 4, float(h % 3) / 2, 1};
   });

@@ -7,40 +7,18 @@
 #include <functional>
 #include <vector>
 
+#include "PictureTestSupport.h"
+
 using namespace engine;
 
 namespace {
 
-Picture Make(int w, int h, const std::function<Color(float, float)>& colourAt) {
-  Picture p;
-  p.path = "test";
-  p.width = w;
-  p.height = h;
-  p.pixels.resize(size_t(w) * size_t(h) * 4);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const Color c = colourAt((x + 0.5f) / float(w), (y + 0.5f) / float(h));
-      uint8_t* px = &p.pixels[size_t(y * w + x) * 4];
-      px[0] = uint8_t(std::lround(c.r * 255));
-      px[1] = uint8_t(std::lround(c.g * 255));
-      px[2] = uint8_t(std::lround(c.b * 255));
-      px[3] = uint8_t(std::lround(c.a * 255));
-    }
-  return p;
-}
-
-// White, clear in the middle and thickening towards the corners, as the
-// pain flash is.
-Picture Vignette(int size) {
-  return Make(size, size, [](float u, float v) {
-    const float d = std::hypot(u * 2 - 1, v * 2 - 1) / std::sqrt(2.0f);
-    return Color{1, 1, 1, std::pow(std::clamp((d - 0.35f) / 0.65f, 0.0f, 1.0f), 1.5f)};
-  });
-}
+using rendertest::MakePicture;
+using rendertest::Vignette;
 
 // Opaque red on the left half, clear on the right: a sharp edge.
 Picture HalfClear(int size) {
-  return Make(size, size, [](float u, float) { return u < 0.5f ? Color{1, 0, 0, 1} : Color{1, 0, 0, 0}; });
+  return MakePicture(size, size, [](float u, float) { return u < 0.5f ? Color{1, 0, 0, 1} : Color{1, 0, 0, 0}; });
 }
 
 float PremultipliedDifference(const Color& a, const Color& b) {
@@ -50,7 +28,7 @@ float PremultipliedDifference(const Color& a, const Color& b) {
 
 TEST(PictureGrid, SamplesAsLinearFilteringWithWrapping) {
   // One row of four texels: 0, 1/3, 2/3, 1 in red.
-  const Picture row = Make(4, 1, [](float u, float) { return Color{(u * 4 - 0.5f) / 3, 0, 0, 1}; });
+  const Picture row = MakePicture(4, 1, [](float u, float) { return Color{(u * 4 - 0.5f) / 3, 0, 0, 1}; });
   struct Case {
     float x;
     float red;
@@ -100,14 +78,14 @@ TEST(PictureGrid, PicturesWithDetailAreNotSoft) {
     Picture pic;
   } cases[] = {
       {"sharp edge", HalfClear(64)},
-      {"thin line", Make(64, 64, [](float u, float) { return Color{1, 1, 1, std::abs(u - 0.5f) < 0.02f ? 1.f : 0.f}; })},
-      {"fine stripes", Make(64, 64, [](float u, float) { return Color{1, 1, 1, std::fmod(u * 64, 2.0f) < 1 ? 1.f : 0.5f}; })},
+      {"thin line", MakePicture(64, 64, [](float u, float) { return Color{1, 1, 1, std::abs(u - 0.5f) < 0.02f ? 1.f : 0.f}; })},
+      {"fine stripes", MakePicture(64, 64, [](float u, float) { return Color{1, 1, 1, std::fmod(u * 64, 2.0f) < 1 ? 1.f : 0.5f}; })},
   };
   for (const Case& c : cases) EXPECT_FALSE(PictureGrid::Of(c.pic).soft()) << c.name;
 }
 
 TEST(PictureGrid, AFlatPictureNeedsOnlyTheCoarsestGrid) {
-  const Picture pic = Make(32, 32, [](float, float) { return Color{0.2f, 0.4f, 0.6f, 0.5f}; });
+  const Picture pic = MakePicture(32, 32, [](float, float) { return Color{0.2f, 0.4f, 0.6f, 0.5f}; });
   const PictureGrid& grid = PictureGrid::Of(pic);
   EXPECT_TRUE(grid.soft());
   // Eight even cells and a strip along each edge.
