@@ -8,7 +8,7 @@ namespace engine {
 RenderQuality RenderQuality::For(GraphicsPreset preset) {
   RenderQuality q{1.0f, true, 8, true};
   switch (preset) {
-    case GraphicsPreset::Low: q = {0.67f, false, 2, false}; break;
+    case GraphicsPreset::Low: q = {0.6f, false, 2, false}; break;
     case GraphicsPreset::Medium: q = {0.7f, true, 4, false}; break;
     case GraphicsPreset::High: break;
   }
