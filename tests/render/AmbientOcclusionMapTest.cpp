@@ -134,14 +134,10 @@ TEST(AmbientOcclusionMap, EmptyDegenerateAndHugeScenesGiveAnOpenMapWithoutFailin
 // The map the frame builder bakes: from the same renderers the sun's shadow
 // map draws, kept while they stay, baked again when one goes.
 TEST(AmbientOcclusionMap, TheFrameBakesItFromTheShadowCastersAndKeepsIt) {
-  rendertest::TempDir content{"aomap"};
-  std::ofstream(content.path / "materials.json") << R"({ "materials": { "Stone": { "color": "#808080" } } })";
-  rendertest::World world(content.path);
-  RenderAssets assets(content.path);
-  SceneFrameBuilder builder(assets.materials, assets.meshes, assets.pictures);
-  SceneFrame frame;
+  rendertest::FrameSetup f{"aomap"};
+  f.Start(R"({ "materials": { "Stone": { "color": "#808080" } } })");
   const auto add = [&](Vec3 at, Vec3 scale, bool casts) {
-    Node* n = world.Add("Block");
+    Node* n = f.world->Add("Block");
     auto* r = n->AddComponent<MeshRenderer>();
     r->material = "Stone";
     r->castShadows = casts;
@@ -149,64 +145,60 @@ TEST(AmbientOcclusionMap, TheFrameBakesItFromTheShadowCastersAndKeepsIt) {
     n->SetLocalScale(scale);
     return r;
   };
-  builder.Build(*world.scene, 1, frame);
-  ASSERT_TRUE(frame.ambientOcclusion.enabled);
-  EXPECT_TRUE(frame.ambientOcclusion.map->empty()) << "no static geometry: an open map";
+  f.builder->Build(*f.world->scene, 1, f.frame);
+  ASSERT_TRUE(f.frame.ambientOcclusion.enabled);
+  EXPECT_TRUE(f.frame.ambientOcclusion.map->empty()) << "no static geometry: an open map";
 
   add({0, -1, 0}, {40, 2, 40}, true);                     // ground
   MeshRenderer* wall = add({0, 1.5f, 0}, {1, 3, 6}, true);
   add({-6, 1.5f, 0}, {1, 3, 6}, false);                   // a moving panel: not in the map
-  builder.Build(*world.scene, 1, frame);
-  const AmbientOcclusionMap* map = frame.ambientOcclusion.map;
+  f.builder->Build(*f.world->scene, 1, f.frame);
+  const AmbientOcclusionMap* map = f.frame.ambientOcclusion.map;
   ASSERT_FALSE(map->empty());
-  const uint64_t first = frame.ambientOcclusion.version;
+  const uint64_t first = f.frame.ambientOcclusion.version;
   EXPECT_LT(map->SkyAt({0.7f, 0.05f, 0}), 0.85f);
   EXPECT_FLOAT_EQ(map->SkyAt({-5.3f, 0.05f, 0}), 1.0f);
 
-  builder.Build(*world.scene, 1, frame);
-  EXPECT_EQ(frame.ambientOcclusion.version, first);
+  f.builder->Build(*f.world->scene, 1, f.frame);
+  EXPECT_EQ(f.frame.ambientOcclusion.version, first);
 
   wall->node().SetActive(false);
-  builder.Build(*world.scene, 1, frame);
-  EXPECT_NE(frame.ambientOcclusion.version, first);
-  EXPECT_FLOAT_EQ(frame.ambientOcclusion.map->SkyAt({0.7f, 0.05f, 0}), 1.0f);
+  f.builder->Build(*f.world->scene, 1, f.frame);
+  EXPECT_NE(f.frame.ambientOcclusion.version, first);
+  EXPECT_FLOAT_EQ(f.frame.ambientOcclusion.map->SkyAt({0.7f, 0.05f, 0}), 1.0f);
 
-  builder.SetLimits(kMaxLights, true, false);
-  builder.Build(*world.scene, 1, frame);
-  EXPECT_FALSE(frame.ambientOcclusion.enabled);
+  f.builder->SetLimits(kMaxLights, true, false);
+  f.builder->Build(*f.world->scene, 1, f.frame);
+  EXPECT_FALSE(f.frame.ambientOcclusion.enabled);
 }
 
 // What the camera carries (the weapon in hand) is lit by one value from
 // where the camera stands, so it never shares a batch with the world's
 // things, even of the same mesh and material.
 TEST(AmbientOcclusionMap, WhatTheCameraCarriesIsBatchedApartFromTheWorld) {
-  rendertest::TempDir content{"aocarried"};
-  std::ofstream(content.path / "materials.json") << R"({ "materials": { "Stone": { "color": "#808080" } } })";
-  rendertest::World world(content.path);
-  RenderAssets assets(content.path);
-  SceneFrameBuilder builder(assets.materials, assets.meshes, assets.pictures);
-  SceneFrame frame;
-  Node* eye = world.Add("Eye");
+  rendertest::FrameSetup f{"aocarried"};
+  f.Start(R"({ "materials": { "Stone": { "color": "#808080" } } })");
+  Node* eye = f.world->Add("Eye");
   eye->AddComponent<Camera>();
   eye->SetPosition({0, 1.6f, -5});
   const auto add = [&](Vec3 at, Node* parent) {
-    Node* n = world.Add("Block", parent);
+    Node* n = f.world->Add("Block", parent);
     n->AddComponent<MeshRenderer>()->material = "Stone";
     n->SetPosition(at);
   };
   add({0, 0.5f, 0}, nullptr);
   add({1, 0.5f, 0}, nullptr);
-  Node* hand = world.Add("Hand", eye);
+  Node* hand = f.world->Add("Hand", eye);
   add({0.2f, 1.4f, -4.5f}, hand);
-  builder.Build(*world.scene, 1, frame);
-  ASSERT_EQ(frame.batches.size(), 2u);
+  f.builder->Build(*f.world->scene, 1, f.frame);
+  ASSERT_EQ(f.frame.batches.size(), 2u);
   int carried = 0;
-  for (const MeshBatch& b : frame.batches) {
+  for (const MeshBatch& b : f.frame.batches) {
     carried += b.carried;
     EXPECT_EQ(b.instanceCount, b.carried ? 1u : 2u);
   }
   EXPECT_EQ(carried, 1);
-  EXPECT_GT(frame.ambientOcclusion.map->origin().y, -3.0f) << "nor is it in the map, which ends short of it";
+  EXPECT_GT(f.frame.ambientOcclusion.map->origin().y, -3.0f) << "nor is it in the map, which ends short of it";
 }
 
 }  // namespace

@@ -66,23 +66,16 @@ TEST(CutoutShaderKey, OnlyATexturedVariantDropsTexelsAndItsProgramIsItsOwn) {
   EXPECT_FALSE(flat.Normalised().cutout);
 }
 
-class CutoutFrames : public ::testing::Test {
+class CutoutFrames : public ::testing::Test, protected rendertest::FrameSetup {
  protected:
-  rendertest::TempDir content{"cutout"};
-  std::unique_ptr<rendertest::World> world;
-  std::unique_ptr<RenderAssets> assets;
-  std::unique_ptr<SceneFrameBuilder> builder;
-  SceneFrame frame;
+  CutoutFrames() : FrameSetup("cutout") {}
 
   void SetUp() override {
-    std::ofstream(content.path / "materials.json") << R"({ "materials": {
+    Start(R"({ "materials": {
         "Stone":  { "color": "#808080" },
         "Leaves": { "texture": "Textures/LeafCard", "cutout": true },
         "Wire":   { "texture": "Textures/ChainLink", "cutout": true },
-        "Glass":  { "color": "#FFFFFF40", "transparent": true } } })";
-    world = std::make_unique<rendertest::World>(content.path);
-    assets = std::make_unique<RenderAssets>(content.path);
-    builder = std::make_unique<SceneFrameBuilder>(assets->materials, assets->meshes, assets->pictures);
+        "Glass":  { "color": "#FFFFFF40", "transparent": true } } })");
     Node* cam = world->Add("Camera");
     cam->AddComponent<Camera>();
     cam->SetPosition({0, 0, -20});

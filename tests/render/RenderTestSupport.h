@@ -6,11 +6,15 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "tests/support/LogCapture.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "engine/render/RenderAssets.h"
+#include "engine/render/SceneFrame.h"
+#include "tests/support/LogCapture.h"
 
 namespace rendertest {
 
@@ -38,6 +42,26 @@ struct TempDir {
     std::filesystem::create_directories(path);
   }
   ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+// A world over a throw-away content folder, with that content's assets and
+// a frame builder over them: what the tests of built frames start from.
+// Anything else the content needs (meshes, pictures) is written before
+// Start.
+struct FrameSetup {
+  TempDir content;
+  std::unique_ptr<World> world;
+  std::unique_ptr<engine::RenderAssets> assets;
+  std::unique_ptr<engine::SceneFrameBuilder> builder;
+  engine::SceneFrame frame;
+
+  explicit FrameSetup(const std::string& name) : content(name) {}
+  void Start(const std::string& materialsJson) {
+    std::ofstream(content.path / "materials.json") << materialsJson;
+    world = std::make_unique<World>(content.path);
+    assets = std::make_unique<engine::RenderAssets>(content.path);
+    builder = std::make_unique<engine::SceneFrameBuilder>(assets->materials, assets->meshes, assets->pictures);
+  }
 };
 
 }  // namespace rendertest

@@ -17,21 +17,13 @@ using namespace engine;
 
 namespace {
 
-class SceneFrames : public ::testing::Test {
+class SceneFrames : public ::testing::Test, protected rendertest::FrameSetup {
  protected:
-  rendertest::TempDir content{"frames"};
-  std::unique_ptr<rendertest::World> world;
-  std::unique_ptr<RenderAssets> assets;
-  std::unique_ptr<SceneFrameBuilder> builder;
-  SceneFrame frame;
+  SceneFrames() : FrameSetup("frames") {}
   Camera* camera = nullptr;
 
   void SetUp() override {
-    std::ofstream(content.path / "materials.json")
-        << R"({ "materials": { "Materials/Concrete": { "color": "#808080" }, "Glass": { "color": "#FFFFFF40", "transparent": true } } })";
-    world = std::make_unique<rendertest::World>(content.path);
-    assets = std::make_unique<RenderAssets>(content.path);
-    builder = std::make_unique<SceneFrameBuilder>(assets->materials, assets->meshes, assets->pictures);
+    Start(R"({ "materials": { "Materials/Concrete": { "color": "#808080" }, "Glass": { "color": "#FFFFFF40", "transparent": true } } })");
     Node* cam = world->Add("Camera");
     camera = cam->AddComponent<Camera>();
     cam->SetPosition({0, 0, -20});

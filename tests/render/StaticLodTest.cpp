@@ -101,23 +101,16 @@ void WriteStrip(const std::filesystem::path& file, int triangles) {
   }
 }
 
-class StaticDetailFrames : public ::testing::Test {
+class StaticDetailFrames : public ::testing::Test, protected rendertest::FrameSetup {
  protected:
-  rendertest::TempDir content{"lod"};
-  std::unique_ptr<rendertest::World> world;
-  std::unique_ptr<RenderAssets> assets;
-  std::unique_ptr<SceneFrameBuilder> builder;
-  SceneFrame frame;
+  StaticDetailFrames() : FrameSetup("lod") {}
   Camera* camera = nullptr;
 
   void SetUp() override {
-    std::ofstream(content.path / "materials.json") << R"({ "materials": { "Paint": { "color": "#808080" } } })";
     std::filesystem::create_directories(content.path / "meshes");
     WriteStrip(content.path / "meshes" / "Fine.obj", 200);
     WriteStrip(content.path / "meshes" / "Coarse.obj", 20);
-    world = std::make_unique<rendertest::World>(content.path);
-    assets = std::make_unique<RenderAssets>(content.path);
-    builder = std::make_unique<SceneFrameBuilder>(assets->materials, assets->meshes, assets->pictures);
+    Start(R"({ "materials": { "Paint": { "color": "#808080" } } })");
     Node* cam = world->Add("Camera");
     camera = cam->AddComponent<Camera>();
     camera->fieldOfView = StaticLod::kReferenceFov;
