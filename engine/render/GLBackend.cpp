@@ -675,7 +675,11 @@ struct GLBackend::Impl {
   }
 
   // The pass's skinned models and opaque batches; returns the index of its
-  // first transparent batch.
+  // first transparent batch. A software rasteriser starts on what has been
+  // flushed while the rest is still being sent; left to the end of the
+  // frame, its threads would wait for all of it. Too many flushes cost more
+  // than they win, as each stores and reloads the target.
+  static constexpr uint32_t kBatchesPerFlush = 6;
   uint32_t DrawOpaque(const SceneFrame& frame, const CameraPass& p) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -687,12 +691,15 @@ struct GLBackend::Impl {
     glFrontFace(GL_CW);
     BeginPass(frame, p);
     DrawSkinned(frame);
+    glFlush();
     uint32_t i = 0;
     for (; i < p.batchCount; ++i) {
       const MeshBatch& b = frame.batches[p.firstBatch + i];
       if (b.material->transparent || frame.instances[b.firstInstance].color.a < 1 || Cutout(frame, b)) break;
       DrawBatch(b);
+      if (i % kBatchesPerFlush == kBatchesPerFlush - 1) glFlush();
     }
+    glFlush();
     const uint32_t firstCutout = i;
     while (i < p.batchCount && Cutout(frame, frame.batches[p.firstBatch + i])) ++i;
     DrawCutouts(frame, p.firstBatch + firstCutout, i - firstCutout);
