@@ -75,14 +75,18 @@ void Batch2D::Clear() {
 
 Vertex2D Batch2D::V(Vec2 p, Vec2 uv, const Color& c) { return {p.x, p.y, uv.x, uv.y, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
 
-void Batch2D::Use(const Picture& texture, bool sdf) {
-  if (!commands_.empty() && commands_.back().texture == &texture && commands_.back().sdf == sdf) return;
-  if (!commands_.empty() && commands_.back().indexCount == 0) {
-    commands_.back().texture = &texture;
-    commands_.back().sdf = sdf;
-    return;
+void Batch2D::Use(const Picture& texture, bool sdf, bool soft) {
+  if (!commands_.empty()) {
+    DrawCommand2D& last = commands_.back();
+    if (last.texture == &texture && last.sdf == sdf && last.soft == soft) return;
+    if (last.indexCount == 0) {
+      last.texture = &texture;
+      last.sdf = sdf;
+      last.soft = soft;
+      return;
+    }
   }
-  commands_.push_back({&texture, sdf, uint32_t(indices_.size()), 0});
+  commands_.push_back({&texture, sdf, uint32_t(indices_.size()), 0, soft});
 }
 
 void Batch2D::Quad(const Picture& texture, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const Color& c) {
@@ -123,7 +127,7 @@ const PictureGrid* Batch2D::GridFor(const Picture& texture, Vec2 p0, Vec2 p1, Ve
 // backend draws without reading a texture. Rectangles share the corners
 // they meet at.
 void Batch2D::SoftCells(const PictureGrid& grid, Vec2 p0, Vec2 p1, const Color& c) {
-  Use(WhitePicture(), false);
+  Use(WhitePicture(), false, true);
   const int n = grid.cells();
   gridVertices_.assign(size_t(n + 1) * size_t(n + 1), kNoVertex);
   const auto vertex = [&](int i, int j) {

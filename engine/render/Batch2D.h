@@ -25,6 +25,9 @@ struct DrawCommand2D {
   bool sdf;  // the texture is a font's distance field
   uint32_t firstIndex;
   uint32_t indexCount;
+  // Its colours change only gradually across it (a soft picture's cells):
+  // drawn at a lower resolution and stretched, it would look the same.
+  bool soft = false;
 };
 
 class Batch2D {
@@ -48,7 +51,7 @@ class Batch2D {
   bool empty() const { return indices_.empty(); }
 
  private:
-  void Use(const Picture& texture, bool sdf);
+  void Use(const Picture& texture, bool sdf, bool soft = false);
   const PictureGrid* GridFor(const Picture& texture, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1) const;
   void SoftCells(const PictureGrid& grid, Vec2 p0, Vec2 p1, const Color& c);
   void VisibleCells(const Picture& texture, const PictureGrid& grid, Vec2 p0, Vec2 p1, const Color& c);

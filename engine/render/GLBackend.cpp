@@ -674,6 +674,64 @@ struct GLBackend::Impl {
     }
   }
 
+  static bool Opaque(const Batch2D& batch, const DrawCommand2D& c) {
+    for (uint32_t k = c.firstIndex; k < c.firstIndex + c.indexCount; ++k)
+      if (batch.vertices()[batch.indices()[k]].a != 255) return false;
+    return true;
+  }
+
+  // Commands [first, end) of `batch` into the bound framebuffer and
+  // viewport; the batch's geometry is sent once for the scene's tints and
+  // the rest of it.
+  const Batch2D* uploaded2D = nullptr;
+  void Draw2DCommands(const Batch2D& batch, size_t first, size_t end) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    for (GLProgram* p : {&glyphs, &solid, &flat}) {
+      glUseProgram(p->id);
+      glUniform2f(p->Loc("uScreen"), float(width), float(height));
+      glUniform1i(p->Loc("uTex"), 0);
+    }
+    const GLProgram* current = &flat;
+    const Picture& white = WhitePicture();
+    bool blending = true;
+    glBindVertexArray(vao2d);
+    if (uploaded2D != &batch) {
+      uploaded2D = &batch;
+      glBindBuffer(GL_ARRAY_BUFFER, vbo2d);
+      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch.vertices().size() * sizeof(Vertex2D)), batch.vertices().data(),
+                   GL_STREAM_DRAW);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(batch.indices().size() * sizeof(uint32_t)),
+                   batch.indices().data(), GL_STREAM_DRAW);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    for (size_t i = first; i < end; ++i) {
+      const DrawCommand2D& c = batch.commands()[i];
+      if (c.indexCount == 0) continue;
+      const bool plain = c.texture == &white;
+      const GLProgram* p = c.sdf ? &glyphs : plain ? &solid : &flat;
+      if (p != current) {
+        current = p;
+        glUseProgram(p->id);
+      }
+      if (!plain) glBindTexture(GL_TEXTURE_2D, Texture(*c.texture));
+      // An opaque plain rectangle (the scope's bars, a backdrop) need not
+      // read what lies under it.
+      const bool opaque = plain && Opaque(batch, c);
+      if (opaque == blending) {
+        blending = !opaque;
+        if (blending) glEnable(GL_BLEND);
+        else glDisable(GL_BLEND);
+      }
+      glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT,
+                     (void*)(size_t(c.firstIndex) * sizeof(uint32_t)));
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+  }
+
   // The pass's skinned models and opaque batches; returns the index of its
   // first transparent batch. A software rasteriser starts on what has been
   // flushed while the rest is still being sent; left to the end of the
@@ -885,6 +943,7 @@ void GLBackend::BeginFrame(int width, int height, float sceneScale, bool toWindo
   if (!toWindow) m.EnsureFramebuffer();
   m.finalFbo = toWindow ? 0 : m.fbo;
   m.sceneScale = std::clamp(sceneScale, 0.25f, 1.0f);
+  m.uploaded2D = nullptr;
   if (m.Smoothed()) m.smoothing.Target(m.SceneWidth(), m.SceneHeight());
   else if (m.ScaledScene()) m.EnsureSceneTarget();
   glBindFramebuffer(GL_FRAMEBUFFER, m.finalFbo);
@@ -898,7 +957,7 @@ void GLBackend::BeginFrame(int width, int height, float sceneScale, bool toWindo
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void GLBackend::DrawScene(const SceneFrame& frame, const PixelRect& open) {
+void GLBackend::DrawScene(const SceneFrame& frame, const PixelRect& open, const Batch2D& ui, size_t tints) {
   Impl& m = *impl_;
   // Kept maps first: a frame may hand over a map it hands over only once.
   if (frame.shadow.enabled && frame.shadow.version != m.shadowDrawnVersion && !frame.passes.empty())
@@ -967,6 +1026,12 @@ void GLBackend::DrawScene(const SceneFrame& frame, const PixelRect& open) {
       ++k;
     }
   }
+  if (tints > 0 && scaled) {
+    // Over the scene at its own lower resolution, within its open part.
+    glViewport(0, 0, targetWidth, targetHeight);
+    glScissor(m.openX0, m.openY0, m.openX1 - m.openX0, m.openY1 - m.openY0);
+    m.Draw2DCommands(ui, 0, tints);
+  }
   glDisable(GL_DEPTH_TEST);
   glBindVertexArray(0);
   // The stretch onto the frame is kept to the open part too (a blit
@@ -984,63 +1049,21 @@ void GLBackend::DrawScene(const SceneFrame& frame, const PixelRect& open) {
     glBindFramebuffer(GL_FRAMEBUFFER, m.finalFbo);
   }
   glDisable(GL_SCISSOR_TEST);
+  // Unscaled, or smoothed (which would find other edges in a dimmed
+  // scene), they are drawn over the frame.
+  if (tints > 0 && !scaled) {
+    glViewport(0, 0, m.width, m.height);
+    m.Draw2DCommands(ui, 0, tints);
+  }
 }
 
-namespace {
-
-bool Opaque(const Batch2D& batch, const DrawCommand2D& c) {
-  for (uint32_t k = c.firstIndex; k < c.firstIndex + c.indexCount; ++k)
-    if (batch.vertices()[batch.indices()[k]].a != 255) return false;
-  return true;
-}
-
-}  // namespace
-
-void GLBackend::Draw2D(const Batch2D& batch) {
+void GLBackend::Draw2D(const Batch2D& batch, size_t firstCommand) {
   Impl& m = *impl_;
-  if (batch.empty()) return;
+  if (firstCommand >= batch.commands().size()) return;
   glBindFramebuffer(GL_FRAMEBUFFER, m.finalFbo);
   glViewport(0, 0, m.width, m.height);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  for (GLProgram* p : {&m.glyphs, &m.solid, &m.flat}) {
-    glUseProgram(p->id);
-    glUniform2f(p->Loc("uScreen"), float(m.width), float(m.height));
-    glUniform1i(p->Loc("uTex"), 0);
-  }
-  const GLProgram* current = &m.flat;
-  const Picture& white = WhitePicture();
-  bool blending = true;
-  glBindVertexArray(m.vao2d);
-  glBindBuffer(GL_ARRAY_BUFFER, m.vbo2d);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch.vertices().size() * sizeof(Vertex2D)), batch.vertices().data(),
-               GL_STREAM_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(batch.indices().size() * sizeof(uint32_t)), batch.indices().data(),
-               GL_STREAM_DRAW);
-  glActiveTexture(GL_TEXTURE0);
-  for (const DrawCommand2D& c : batch.commands()) {
-    if (c.indexCount == 0) continue;
-    const bool plain = c.texture == &white;
-    const GLProgram* p = c.sdf ? &m.glyphs : plain ? &m.solid : &m.flat;
-    if (p != current) {
-      current = p;
-      glUseProgram(p->id);
-    }
-    if (!plain) glBindTexture(GL_TEXTURE_2D, m.Texture(*c.texture));
-    // An opaque plain rectangle (the scope's bars, a backdrop) need not read
-    // what lies under it.
-    const bool opaque = plain && Opaque(batch, c);
-    if (opaque == blending) {
-      blending = !opaque;
-      if (blending) glEnable(GL_BLEND);
-      else glDisable(GL_BLEND);
-    }
-    glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT, (void*)(size_t(c.firstIndex) * sizeof(uint32_t)));
-  }
-  glBindVertexArray(0);
-  glDisable(GL_BLEND);
+  m.Draw2DCommands(batch, firstCommand, batch.commands().size());
+  m.uploaded2D = nullptr;  // the batch is refilled before it is drawn again
 }
 
 void GLBackend::SetTextureFilter(bool trilinear, bool filterFar) {

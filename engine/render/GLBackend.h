@@ -29,7 +29,10 @@ class GLBackend {
   void BeginFrame(int width, int height, float sceneScale, bool toWindow);
   // The scene is drawn only within `open` (frame pixels, origin top left):
   // the rest is hidden under opaque UI drawn after it (see SceneCover).
-  void DrawScene(const SceneFrame& frame, const PixelRect& open);
+  // The first `tints` commands of `ui` (SceneTints) are drawn over it, on
+  // the scaled scene before it is stretched over the frame; Draw2D then
+  // starts after them.
+  void DrawScene(const SceneFrame& frame, const PixelRect& open, const Batch2D& ui, size_t tints);
   // Blends between a picture's two nearest mipmap levels, or takes the
   // nearer one only; `filterFar` off takes the nearest texel of a minified
   // picture: a software rasteriser pays for every texel it reads.
@@ -42,7 +45,7 @@ class GLBackend {
   // an edge-smoothing pass, before the UI; off, it is drawn as the frame's
   // scale says (straight in at full size).
   void SetEdgeSmoothing(bool on);
-  void Draw2D(const Batch2D& batch);
+  void Draw2D(const Batch2D& batch, size_t firstCommand = 0);
   // Marks the end of a frame's commands and waits until at most
   // `maxInFlight` frames are queued on the GPU and unfinished.
   void EndFrame(int maxInFlight);

@@ -37,6 +37,7 @@ struct RenderDevice::Impl {
   SceneFrame frame;
   Batch2D batch;
   PixelRect open;  // of the last frame: what the UI over it left uncovered
+  size_t tints = 0;  // of the last frame: its first UI commands, drawn over the scene before its stretch
   OverlayStack overlays;
   FrameStats stats;
   bool quit = false;
@@ -254,9 +255,11 @@ void RenderDevice::RenderFrame(Scene* scene, float alpha) {
   m.overlays.Draw(*m.ui, scene, m.size, m.batch);
   s.buildMs = std::chrono::duration<double, std::milli>(SteadyClock::now() - t0).count();
   m.open = VisibleSceneRect(m.batch, w, h);
-  m.gl->DrawScene(m.frame, m.open);
-  m.gl->Draw2D(m.batch);
+  m.tints = m.open.empty() ? 0 : SceneTints(m.batch, w, h);
+  m.gl->DrawScene(m.frame, m.open, m.batch, m.tints);
+  m.gl->Draw2D(m.batch, m.tints);
   s.sceneShare = float(m.open.width()) * float(m.open.height()) / (float(std::max(w, 1)) * float(std::max(h, 1)));
+  s.sceneTints = int(m.tints);
   s.meshBatches = int(m.frame.batches.size());
   s.instances = int(m.frame.instances.size());
   s.culled = m.frame.culled;
@@ -302,8 +305,8 @@ bool RenderDevice::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& heigh
     // The window's picture is gone with the swap; the last frame's data is
     // kept until the next, so it is drawn once more offscreen to be read.
     m.gl->BeginFrame(m.frameWidth, m.frameHeight, m.frameScale, false);
-    m.gl->DrawScene(m.frame, m.open);
-    m.gl->Draw2D(m.batch);
+    m.gl->DrawScene(m.frame, m.open, m.batch, m.tints);
+    m.gl->Draw2D(m.batch, m.tints);
   }
   return m.gl->ReadPixels(rgba, width, height);
 }

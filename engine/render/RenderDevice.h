@@ -73,6 +73,7 @@ struct FrameStats {
   size_t uiVertices = 0;
   double buildMs = 0;     // CPU time to assemble the frame
   float sceneShare = 1;   // of the frame's pixels, those the scene was drawn in (the rest lies under opaque UI)
+  int sceneTints = 0;     // UI commands drawn over the scene before its stretch (SceneTints)
 };
 
 class RenderDevice {

@@ -25,4 +25,12 @@ struct PixelRect {
 // pictured, rotated, or covering a hole in the middle) leaves it be.
 PixelRect VisibleSceneRect(const Batch2D& ui, int width, int height);
 
+// How many of `ui`'s first commands only tint the scene under them: plain
+// colour that is soft, or that covers the whole `width` x `height` frame
+// (a dimmed backdrop, the pain flash). Nothing else of the UI lies under
+// them, so they can be drawn onto the scene before it is stretched over
+// the frame, at its lower resolution: a software rasteriser blends each of
+// them over every pixel of the frame otherwise.
+size_t SceneTints(const Batch2D& ui, int width, int height);
+
 }  // namespace engine

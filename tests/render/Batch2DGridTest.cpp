@@ -193,19 +193,25 @@ TEST(Batch2DGrid, OtherQuadsAreDrawnAsOneTexturedQuad) {
   }
 }
 
-TEST(Batch2DGrid, CellsJoinTheRunOfPlainRectanglesAroundThem) {
+TEST(Batch2DGrid, FlatCellsJoinTheRunOfPlainRectanglesAroundThemAndSoftOnesAreTheirOwn) {
   const Picture vignette = Vignette(128), ring = Ring(64);
   Batch2D b;
   b.Rect({0, 0}, {10, 10}, {0, 0, 0, 1});
   b.Quad(vignette, {0, 0}, {1280, 720}, {0, 0}, {1, 1}, {1, 0, 0, 0.5f});
   b.Rect({20, 20}, {30, 30}, {1, 1, 1, 1});
   b.Quad(ring, {0, 0}, {512, 512}, {0, 0}, {1, 1}, {1, 1, 1, 1});
-  // The ring's flat cells join the plain run too.
-  ASSERT_EQ(b.commands().size(), 2u);
-  EXPECT_EQ(b.commands()[0].texture, &WhitePicture());
-  EXPECT_EQ(b.commands()[1].texture, &ring);
-  EXPECT_EQ(b.commands()[1].firstIndex, b.commands()[0].indexCount);
-  EXPECT_EQ(b.commands()[1].firstIndex + b.commands()[1].indexCount, b.indices().size());
+  // The soft cells are told apart (they may be drawn onto the scene); the
+  // ring's flat cells join the plain rectangle before them.
+  ASSERT_EQ(b.commands().size(), 4u);
+  for (size_t i : {0u, 1u, 2u}) EXPECT_EQ(b.commands()[i].texture, &WhitePicture()) << i;
+  EXPECT_EQ(b.commands()[3].texture, &ring);
+  EXPECT_EQ(b.commands()[0].indexCount, 6u);
+  EXPECT_TRUE(b.commands()[1].soft);
+  EXPECT_FALSE(b.commands()[2].soft);
+  EXPECT_GT(b.commands()[2].indexCount, 6u) << "the flat cells join the plain rectangle";
+  for (size_t i = 1; i < 4; ++i)
+    EXPECT_EQ(b.commands()[i].firstIndex, b.commands()[i - 1].firstIndex + b.commands()[i - 1].indexCount) << i;
+  EXPECT_EQ(b.commands()[3].firstIndex + b.commands()[3].indexCount, b.indices().size());
 }
 
 TEST(Batch2DGrid, AFullyFadedQuadDrawsNothing) {

@@ -284,6 +284,50 @@ TEST_F(OffscreenRender, TheSceneIsDrawnOnlyWhereOpaqueBarsLeaveItOpen) {
   }
 }
 
+// A dim over the whole frame is drawn onto the scaled scene before it is
+// stretched: it must look as it does drawn over the stretched frame.
+TEST_F(OffscreenRender, AFrameWideDimLooksTheSameDrawnOntoTheSceneBeforeItsStretch) {
+  AddCamera(CameraClear::Skybox, {0, 0, 0, 1});
+  Node* sun = world->Add("Sun");
+  sun->AddComponent<Light>()->type = LightType::Directional;
+  sun->SetEulerAngles({30, 60, 0});
+  Node* ball = world->Add("Ball");
+  ball->AddComponent<MeshRenderer>()->mesh = "Sphere";
+  ball->SetLocalScale({3, 3, 3});
+  Node* canvas = world->Add("Canvas");
+  canvas->AddComponent<Canvas>()->referenceResolution = {320, 180};
+  auto image = [&](const char* name, Vec2 from, Vec2 to, Color c) {
+    Node* n = world->Add(name, canvas);
+    auto* rt = n->AddComponent<RectTransform>();
+    rt->anchorMin = from;
+    rt->anchorMax = to;
+    rt->sizeDelta = {0, 0};
+    n->AddComponent<Image>()->color = c;
+    return n;
+  };
+  // Drawn first, a speck of colour keeps the dim from being the UI's first
+  // command, so the dim is drawn after the stretch.
+  Node* speck = image("Speck", {0, 0.99f}, {0.01f, 1}, {1, 1, 1, 0.02f});
+  image("Dim", {0, 0}, {1, 1}, {0.1f, 0, 0.2f, 0.4f});
+  for (GraphicsPreset preset : {GraphicsPreset::Low, GraphicsPreset::Medium, GraphicsPreset::High}) {
+    SCOPED_TRACE(PresetName(preset));
+    device->SetQuality(RenderQuality::For(preset));
+    speck->SetActive(true);
+    Render();
+    ASSERT_EQ(device->stats().sceneTints, 0);
+    const std::vector<uint8_t> after = rgba;
+    speck->SetActive(false);
+    Render();
+    ASSERT_EQ(device->stats().sceneTints, 1);
+    int worst = 0;
+    for (int y = 4; y < 180; ++y)  // the speck's corner left out
+      for (int x = 0; x < 320; ++x)
+        for (int c = 0; c < 3; ++c)
+          worst = std::max(worst, std::abs(int(rgba[size_t(y * 320 + x) * 4 + c]) - int(after[size_t(y * 320 + x) * 4 + c])));
+    EXPECT_LE(worst, 2) << "at most rounding apart";
+  }
+}
+
 TEST_F(OffscreenRender, MissingPictureDrawsACheckerAndSaysWhich) {
   rendertest::LogCapture log;
   AddCamera(CameraClear::SolidColor, {0, 0, 0, 1});

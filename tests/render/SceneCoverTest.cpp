@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "PictureTestSupport.h"
 #include "engine/render/SceneCover.h"
 
 using namespace engine;
@@ -66,6 +67,66 @@ TEST(SceneCover, OpaqueBarsFromTheEdgesCutTheSceneDownAndNothingElseDoes) {
     Batch2D ui;
     c.ui(ui);
     EXPECT_EQ(VisibleSceneRect(ui, 1280, 720), c.open) << c.what;
+  }
+}
+
+TEST(SceneCover, OnlyLeadingSoftOrFrameWideColourTintsTheScene) {
+  const Picture vignette = rendertest::Vignette(128);
+  // Stripes a texel wide: detail only the texture can draw.
+  const Picture stripes = rendertest::MakePicture(64, 64, [](float u, float) {
+    return int(u * 64) % 2 ? Color{0, 1, 0, 1} : Color{0, 0, 1, 1};
+  });
+  const Color dim{0, 0, 0, 0.25f};
+  const auto flash = [&](Batch2D& b) { b.Quad(vignette, {0, 0}, {1280, 720}, {0, 0}, {1, 1}, {1, 0, 0, 0.4f}); };
+  struct TintCase {
+    const char* what;
+    std::function<void(Batch2D&)> ui;
+    size_t tints;
+  };
+  const TintCase cases[] = {
+      {"no UI", [](Batch2D&) {}, 0},
+      {"a dimmed backdrop, then a picture", [&](Batch2D& b) {
+         b.Rect({0, 0}, {1280, 720}, dim);
+         b.Quad(stripes, {10, 10}, {60, 60}, {0, 0}, {1, 1}, kBlack);
+       },
+       1},
+      {"past the frame's edges", [&](Batch2D& b) { b.Rect({-5, -5}, {1300, 730}, dim); }, 1},
+      {"the pain flash's soft cells, then a dim over them", [&](Batch2D& b) {
+         flash(b);
+         b.Rect({0, 0}, {1280, 720}, dim);
+       },
+       2},
+      // Its sharp edge would be drawn at the scene's resolution.
+      {"a panel", [&](Batch2D& b) { b.Rect({100, 100}, {500, 400}, dim); }, 0},
+      // A panel in plain colour right after the dim joins its command.
+      {"a dim and a panel in one command", [&](Batch2D& b) {
+         b.Rect({0, 0}, {1280, 720}, dim);
+         b.Rect({100, 100}, {500, 400}, kBlack);
+       },
+       0},
+      {"a picture first", [&](Batch2D& b) {
+         b.Quad(stripes, {0, 0}, {1280, 720}, {0, 0}, {1, 1}, kBlack);
+         b.Rect({0, 0}, {1280, 720}, dim);
+       },
+       0},
+      {"half the frame in one triangle", [&](Batch2D& b) {
+         const Vec2 p[3] = {{0, 0}, {1280, 0}, {0, 720}};
+         const Vec2 uv[3] = {};
+         b.Triangle(WhitePicture(), p, uv, dim);
+       },
+       0},
+      {"text first", [&](Batch2D& b) {
+         const Vec2 p[4] = {{0, 0}, {1280, 0}, {1280, 720}, {0, 720}};
+         const Vec2 uv[4] = {};
+         b.QuadPoints(stripes, p, uv, kBlack, true);
+         flash(b);
+       },
+       0},
+  };
+  for (const TintCase& c : cases) {
+    Batch2D ui;
+    c.ui(ui);
+    EXPECT_EQ(SceneTints(ui, 1280, 720), c.tints) << c.what;
   }
 }
 
