@@ -3,9 +3,9 @@
 // meets: the open field, the training yard, inside a house, over the pond,
 // sixteen soldiers in sight, a firefight with its flashes, tracers and
 // impacts, the main menu over its backdrop, and the scoped rifle's view.
-// Each iteration is one game frame, its
-// draw as a window's (the same commands; only the swap is left out) and the
-// wait for the GPU. The budget is 16.7 ms (60 fps) with two
+// Each iteration is one game frame and its
+// draw as a window's (the same commands and the same wait for the frame
+// before; only the swap is left out). The budget is 16.7 ms (60 fps) with two
 // rasteriser threads (LP_NUM_THREADS=2, set here unless the caller chose).
 #include <benchmark/benchmark.h>
 
@@ -123,13 +123,19 @@ void BM_RenderView(benchmark::State& state, const View& view, engine::GraphicsPr
     simulationMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     device->RenderFrame(engine->activeScene(), 1);
     device->Present();
-    device->WaitForGpu();
   };
   // The kept shadow map and every texture are made on the first frames.
   for (int i = 0; i < 20; ++i) draw();
+  device->WaitForGpu();
   const double cpu0 = ProcessCpuMs();
   simulationMs = 0;
-  for (auto _ : state) draw();
+  // Each frame waits for the one before once it is built, as in a window;
+  // the last is waited for within the time.
+  int64_t left = state.max_iterations;
+  for (auto _ : state) {
+    draw();
+    if (--left == 0) device->WaitForGpu();
+  }
   state.counters["cpuMsAllThreads"] = (ProcessCpuMs() - cpu0) / double(state.iterations());
   state.counters["simulationMs"] = simulationMs / double(state.iterations());
   state.counters["triangles"] = double(device->stats().triangles);

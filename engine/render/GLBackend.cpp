@@ -1089,10 +1089,15 @@ void GLBackend::EndFrame(int maxInFlight) {
   GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   if (fence) m.fences.push_back(fence);
   glFlush();
+  WaitForFrames(std::max(1, maxInFlight));
+}
+
+void GLBackend::WaitForFrames(int maxInFlight) {
+  Impl& m = *impl_;
   // Finished frames leave without waiting; then wait for the oldest until
   // few enough are queued.
   while (!m.fences.empty()) {
-    const bool tooMany = int(m.fences.size()) > std::max(1, maxInFlight);
+    const bool tooMany = int(m.fences.size()) > std::max(0, maxInFlight);
     const GLuint64 timeout = tooMany ? GLuint64(2'000'000'000) : 0;  // nanoseconds
     const GLenum r = glClientWaitSync(m.fences.front(), GL_SYNC_FLUSH_COMMANDS_BIT, timeout);
     if (r == GL_TIMEOUT_EXPIRED && !tooMany) break;

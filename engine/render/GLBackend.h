@@ -49,6 +49,8 @@ class GLBackend {
   // Marks the end of a frame's commands and waits until at most
   // `maxInFlight` frames are queued on the GPU and unfinished.
   void EndFrame(int maxInFlight);
+  // Waits until at most `maxInFlight` of the frames ended are unfinished.
+  void WaitForFrames(int maxInFlight);
   int framesInFlight() const;
   // Waits until the GPU has drawn everything sent so far.
   void Finish();

@@ -49,6 +49,30 @@ struct RenderDevice::Impl {
   int frameWidth = 0, frameHeight = 0;  // of the last frame drawn
   float frameScale = 1;
   SteadyClock::time_point nextPresent = SteadyClock::now();
+  bool pending = false;  // a frame handed to the GPU and not yet shown
+
+  // Shows the frame handed over last and holds to the frame cap (in a
+  // window), or waits until the GPU has finished it (offscreen). Done once
+  // the next frame is built, so the game's work on it runs while the GPU
+  // (on a software rasteriser, the processor's other threads) still draws
+  // this one.
+  void ShowPending() {
+    if (!pending) return;
+    pending = false;
+    if (options.mode != RenderMode::Windowed) {
+      gl->WaitForFrames(0);
+      return;
+    }
+    SDL_GL_SwapWindow(window);
+    gl->WaitForFrames(0);
+    const int cap = options.frameCap;
+    if (cap <= 0) return;
+    const auto period = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / cap));
+    const auto now = SteadyClock::now();
+    if (nextPresent > now) std::this_thread::sleep_until(nextPresent);
+    // After a long stall start counting again rather than rushing to catch up.
+    nextPresent = std::max(nextPresent + period, SteadyClock::now() - period);
+  }
 
   ~Impl() {
     gl.reset();  // its GL objects die with the context
@@ -240,22 +264,23 @@ void RenderDevice::RenderFrame(Scene* scene, float alpha) {
   FrameStats s;
   m.builder->SetLimits(m.options.quality.maxLights, m.options.quality.shadows, m.options.quality.ambientOcclusion);
   m.builder->SetDetailLimits(m.options.quality.triangleBudget, m.options.quality.detailDistance);
+  m.builder->SetNormalMaps(m.options.quality.normalMaps);
+  m.frame.Clear();
+  m.batch.Clear();
+  if (scene) m.builder->Build(*scene, alpha, m.frame);
+  m.overlays.Draw(*m.ui, scene, m.size, m.batch);
+  m.open = VisibleSceneRect(m.batch, w, h);
+  m.tints = m.open.empty() ? 0 : SceneTints(m.batch, w, h);
+  s.buildMs = std::chrono::duration<double, std::milli>(SteadyClock::now() - t0).count();
+  m.ShowPending();
   m.gl->SetTextureFilter(m.options.quality.trilinear, m.options.quality.filterFar);
   m.gl->SetSmoothUpscale(m.options.quality.smoothUpscale);
-  m.builder->SetNormalMaps(m.options.quality.normalMaps);
   m.gl->SetSpecular(m.options.quality.specular);
   m.gl->SetEdgeSmoothing(m.options.quality.fxaa);
   m.frameWidth = w;
   m.frameHeight = h;
   m.frameScale = m.options.quality.renderScale;
   m.gl->BeginFrame(w, h, m.frameScale, m.options.mode == RenderMode::Windowed);
-  m.frame.Clear();
-  m.batch.Clear();
-  if (scene) m.builder->Build(*scene, alpha, m.frame);
-  m.overlays.Draw(*m.ui, scene, m.size, m.batch);
-  s.buildMs = std::chrono::duration<double, std::milli>(SteadyClock::now() - t0).count();
-  m.open = VisibleSceneRect(m.batch, w, h);
-  m.tints = m.open.empty() ? 0 : SceneTints(m.batch, w, h);
   m.gl->DrawScene(m.frame, m.open, m.batch, m.tints);
   m.gl->Draw2D(m.batch, m.tints);
   s.sceneShare = float(m.open.width()) * float(m.open.height()) / (float(std::max(w, 1)) * float(std::max(h, 1)));
@@ -283,19 +308,8 @@ const RenderQuality& RenderDevice::quality() const { return impl_->options.quali
 void RenderDevice::Present() {
   Impl& m = *impl_;
   if (!m.gl) return;
-  if (m.options.mode != RenderMode::Windowed) {
-    m.gl->EndFrame(kMaxFramesInFlight);
-    return;
-  }
-  SDL_GL_SwapWindow(m.window);
   m.gl->EndFrame(kMaxFramesInFlight);
-  const int cap = m.options.frameCap;
-  if (cap <= 0) return;
-  const auto period = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / cap));
-  const auto now = SteadyClock::now();
-  if (m.nextPresent > now) std::this_thread::sleep_until(m.nextPresent);
-  // After a long stall start counting again rather than rushing to catch up.
-  m.nextPresent = std::max(m.nextPresent + period, SteadyClock::now() - period);
+  m.pending = true;
 }
 
 bool RenderDevice::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {

@@ -101,11 +101,12 @@ class RenderDevice {
 
   // --- a frame ---
   // Draws the scene's cameras (interpolated by alpha), its canvases and
-  // fades and the overlays into the frame.
+  // fades and the overlays into the frame. Once it has built the frame and
+  // before it draws it, the frame presented last is shown (windowed, held
+  // to the frame cap) or waited for (offscreen): the game builds a frame
+  // while the GPU still draws the one before.
   void RenderFrame(Scene* scene, float alpha);
-  // Shows the frame (windowed) and holds to the frame cap. Offscreen it
-  // waits until the GPU is at most a frame behind, so a long headless run
-  // does not queue up frames faster than they are drawn.
+  // Hands the frame to the GPU; the next RenderFrame shows it.
   void Present();
   // Waits for the GPU to finish the frame: what a frame-time benchmark times.
   void WaitForGpu();

@@ -349,10 +349,13 @@ TEST_F(OffscreenRender, MissingPictureDrawsACheckerAndSaysWhich) {
 
 // Offscreen nothing paces the frames (no swap, no vsync): without a limit a
 // long run queues frames faster than the GPU draws them and memory grows.
+// As a window's swap would, each frame waits for the one before once it
+// is built.
 TEST_F(OffscreenRender, KeepsAtMostTwoFramesInFlight) {
   AddCamera(CameraClear::SolidColor, {0.2f, 0.3f, 0.4f, 1});
   for (int i = 0; i < 60; ++i) {
     device->RenderFrame(world->scene, 1);
+    ASSERT_EQ(device->framesInFlight(), 0) << "the frame before is finished once frame " << i << " is drawn";
     device->Present();
     ASSERT_LE(device->framesInFlight(), RenderDevice::kMaxFramesInFlight) << "after frame " << i;
   }
