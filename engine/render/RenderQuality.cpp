@@ -8,8 +8,11 @@ namespace engine {
 RenderQuality RenderQuality::For(GraphicsPreset preset) {
   RenderQuality q{1.0f, true, 8, true};
   switch (preset) {
-    case GraphicsPreset::Low: q = {0.6f, false, 2, false}; break;
-    case GraphicsPreset::Medium: q = {0.7f, true, 4, false}; break;
+    // Half the frame's width and height: on two software threads the
+    // scene's pixels are most of a frame's cost. Low's pixels stretch to
+    // even two-by-two blocks, Medium's are blended.
+    case GraphicsPreset::Low: q = {0.5f, false, 2, false}; break;
+    case GraphicsPreset::Medium: q = {0.5f, true, 4, false}; break;
     case GraphicsPreset::High: break;
   }
   // High has no frame budget to keep; the others stay within one on two
