@@ -8,9 +8,9 @@ namespace engine {
 RenderQuality RenderQuality::For(GraphicsPreset preset) {
   RenderQuality q{1.0f, true, 8, true};
   switch (preset) {
-    // Half the frame's width and height: on two software threads the
-    // scene's pixels are most of a frame's cost. Low's pixels stretch to
-    // even two-by-two blocks, Medium's are blended.
+    // Half the frame's width and height, stretched by nearest pixel to
+    // even two-by-two blocks: on two software threads the scene's pixels
+    // and the stretch's are most of a frame's cost.
     case GraphicsPreset::Low: q = {0.5f, false, 2, false}; break;
     case GraphicsPreset::Medium: q = {0.5f, true, 4, false}; break;
     case GraphicsPreset::High: break;
@@ -32,11 +32,11 @@ RenderQuality RenderQuality::For(GraphicsPreset preset) {
     case GraphicsPreset::High: break;
   }
   q.ambientOcclusion = preset != GraphicsPreset::Low;
-  // Low and Medium read one texel where filtering reads four in the far
-  // textures, which mipmapping keeps from crawling; Low also stretches its
-  // scene over the frame by nearest pixel.
+  // Low and Medium read one texel where filtering reads four: in the far
+  // textures, which mipmapping keeps from crawling, and in the stretch of
+  // the scene over the frame.
   q.filterFar = high;
-  q.smoothUpscale = preset != GraphicsPreset::Low;
+  q.smoothUpscale = high;
   return q;
 }
 
