@@ -80,6 +80,29 @@ class OffscreenRender : public ::testing::Test {
     cam->SetPosition({0, 0, -5});  // looking along +Z at the origin
     return cam;
   }
+  // A sunlit ball before a sky, and a canvas over it; returns the canvas.
+  Node* AddLitBallUnderCanvas() {
+    AddCamera(CameraClear::Skybox, {0, 0, 0, 1});
+    Node* sun = world->Add("Sun");
+    sun->AddComponent<Light>()->type = LightType::Directional;
+    sun->SetEulerAngles({30, 60, 0});
+    Node* ball = world->Add("Ball");
+    ball->AddComponent<MeshRenderer>()->mesh = "Sphere";
+    ball->SetLocalScale({3, 3, 3});
+    Node* canvas = world->Add("Canvas");
+    canvas->AddComponent<Canvas>()->referenceResolution = {320, 180};
+    return canvas;
+  }
+  // A plain rectangle of `c` between the canvas's anchors `from` and `to`.
+  Node* AddPlainImage(Node* canvas, const char* name, Vec2 from, Vec2 to, Color c) {
+    Node* n = world->Add(name, canvas);
+    auto* rt = n->AddComponent<RectTransform>();
+    rt->anchorMin = from;
+    rt->anchorMax = to;
+    rt->sizeDelta = {0, 0};
+    n->AddComponent<Image>()->color = c;
+    return n;
+  }
   Node* AddBox(const char* material, Vec3 at = {0, 0, 0}, float size = 2) {
     Node* box = world->Add("Box");
     auto* mr = box->AddComponent<MeshRenderer>();
@@ -239,24 +262,8 @@ TEST_F(OffscreenRender, PointLightsLightOnlyWhatIsInTheirRange) {
 // them, so it is drawn only between them; what shows there is the same
 // picture as without the bars, at full size, scaled and smoothed.
 TEST_F(OffscreenRender, TheSceneIsDrawnOnlyWhereOpaqueBarsLeaveItOpen) {
-  AddCamera(CameraClear::Skybox, {0, 0, 0, 1});
-  Node* sun = world->Add("Sun");
-  sun->AddComponent<Light>()->type = LightType::Directional;
-  sun->SetEulerAngles({30, 60, 0});
-  Node* ball = world->Add("Ball");
-  ball->AddComponent<MeshRenderer>()->mesh = "Sphere";
-  ball->SetLocalScale({3, 3, 3});
-  Node* canvas = world->Add("Canvas");
-  canvas->AddComponent<Canvas>()->referenceResolution = {320, 180};
-  auto bar = [&](const char* name, Vec2 from, Vec2 to) {
-    Node* n = world->Add(name, canvas);
-    auto* rt = n->AddComponent<RectTransform>();
-    rt->anchorMin = from;
-    rt->anchorMax = to;
-    rt->sizeDelta = {0, 0};
-    n->AddComponent<Image>()->color = {0, 0, 0, 1};
-    return n;
-  };
+  Node* canvas = AddLitBallUnderCanvas();
+  auto bar = [&](const char* name, Vec2 from, Vec2 to) { return AddPlainImage(canvas, name, from, to, {0, 0, 0, 1}); };
   for (GraphicsPreset preset : {GraphicsPreset::Low, GraphicsPreset::Medium, GraphicsPreset::High}) {
     SCOPED_TRACE(PresetName(preset));
     RenderQuality q = RenderQuality::For(preset);
@@ -287,28 +294,11 @@ TEST_F(OffscreenRender, TheSceneIsDrawnOnlyWhereOpaqueBarsLeaveItOpen) {
 // A dim over the whole frame is drawn onto the scaled scene before it is
 // stretched: it must look as it does drawn over the stretched frame.
 TEST_F(OffscreenRender, AFrameWideDimLooksTheSameDrawnOntoTheSceneBeforeItsStretch) {
-  AddCamera(CameraClear::Skybox, {0, 0, 0, 1});
-  Node* sun = world->Add("Sun");
-  sun->AddComponent<Light>()->type = LightType::Directional;
-  sun->SetEulerAngles({30, 60, 0});
-  Node* ball = world->Add("Ball");
-  ball->AddComponent<MeshRenderer>()->mesh = "Sphere";
-  ball->SetLocalScale({3, 3, 3});
-  Node* canvas = world->Add("Canvas");
-  canvas->AddComponent<Canvas>()->referenceResolution = {320, 180};
-  auto image = [&](const char* name, Vec2 from, Vec2 to, Color c) {
-    Node* n = world->Add(name, canvas);
-    auto* rt = n->AddComponent<RectTransform>();
-    rt->anchorMin = from;
-    rt->anchorMax = to;
-    rt->sizeDelta = {0, 0};
-    n->AddComponent<Image>()->color = c;
-    return n;
-  };
+  Node* canvas = AddLitBallUnderCanvas();
   // Drawn first, a speck of colour keeps the dim from being the UI's first
   // command, so the dim is drawn after the stretch.
-  Node* speck = image("Speck", {0, 0.99f}, {0.01f, 1}, {1, 1, 1, 0.02f});
-  image("Dim", {0, 0}, {1, 1}, {0.1f, 0, 0.2f, 0.4f});
+  Node* speck = AddPlainImage(canvas, "Speck", {0, 0.99f}, {0.01f, 1}, {1, 1, 1, 0.02f});
+  AddPlainImage(canvas, "Dim", {0, 0}, {1, 1}, {0.1f, 0, 0.2f, 0.4f});
   for (GraphicsPreset preset : {GraphicsPreset::Low, GraphicsPreset::Medium, GraphicsPreset::High}) {
     SCOPED_TRACE(PresetName(preset));
     device->SetQuality(RenderQuality::For(preset));
