@@ -230,7 +230,6 @@ struct GLBackend::Impl {
 
   bool trilinear = true;
   bool filterFar = true;
-  bool smoothUpscale = true;
   GLint MipFilter() const {
     if (trilinear) return GL_LINEAR_MIPMAP_LINEAR;
     return filterFar ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
@@ -1044,8 +1043,9 @@ void GLBackend::DrawScene(const SceneFrame& frame, const PixelRect& open, const 
   } else if (scaled) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m.sceneFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.finalFbo);
-    glBlitFramebuffer(0, 0, m.sceneWidth, m.sceneHeight, 0, 0, m.width, m.height, GL_COLOR_BUFFER_BIT,
-                      m.smoothUpscale ? GL_LINEAR : GL_NEAREST);
+    // By nearest pixel: one read where filtering takes four, over every
+    // pixel of the frame. The edge-smoothing pass filters its own stretch.
+    glBlitFramebuffer(0, 0, m.sceneWidth, m.sceneHeight, 0, 0, m.width, m.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, m.finalFbo);
   }
   glDisable(GL_SCISSOR_TEST);
@@ -1079,7 +1079,6 @@ void GLBackend::SetTextureFilter(bool trilinear, bool filterFar) {
 }
 
 void GLBackend::SetSpecular(bool on) { impl_->specular = on; }
-void GLBackend::SetSmoothUpscale(bool on) { impl_->smoothUpscale = on; }
 void GLBackend::SetEdgeSmoothing(bool on) { impl_->smoothEdges = on; }
 
 void GLBackend::Finish() { glFinish(); }

@@ -37,8 +37,6 @@ class GLBackend {
   // nearer one only; `filterFar` off takes the nearest texel of a minified
   // picture: a software rasteriser pays for every texel it reads.
   void SetTextureFilter(bool trilinear, bool filterFar);
-  // The scaled scene stretched over the frame filtered, or by nearest pixel.
-  void SetSmoothUpscale(bool on);
   // The sun's highlight on materials below full roughness (per pixel).
   void SetSpecular(bool on);
   // The 3D scene drawn into a picture of its own and put in the frame by

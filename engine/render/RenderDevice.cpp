@@ -274,7 +274,6 @@ void RenderDevice::RenderFrame(Scene* scene, float alpha) {
   s.buildMs = std::chrono::duration<double, std::milli>(SteadyClock::now() - t0).count();
   m.ShowPending();
   m.gl->SetTextureFilter(m.options.quality.trilinear, m.options.quality.filterFar);
-  m.gl->SetSmoothUpscale(m.options.quality.smoothUpscale);
   m.gl->SetSpecular(m.options.quality.specular);
   m.gl->SetEdgeSmoothing(m.options.quality.fxaa);
   m.frameWidth = w;

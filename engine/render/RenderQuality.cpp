@@ -32,11 +32,9 @@ RenderQuality RenderQuality::For(GraphicsPreset preset) {
     case GraphicsPreset::High: break;
   }
   q.ambientOcclusion = preset != GraphicsPreset::Low;
-  // Low and Medium read one texel where filtering reads four: in the far
-  // textures, which mipmapping keeps from crawling, and in the stretch of
-  // the scene over the frame.
+  // Low and Medium read one texel where filtering reads four in the far
+  // textures, which mipmapping keeps from crawling.
   q.filterFar = high;
-  q.smoothUpscale = high;
   return q;
 }
 

@@ -22,10 +22,6 @@ struct RenderQuality {
   // nearest one. A software rasteriser on some processors pays most of a
   // pixel's cost in those reads; textures seen up close are still blended.
   bool filterFar = true;
-  // The scaled scene is stretched over the frame with filtering; off, each
-  // frame pixel takes the nearest scene pixel (one read where filtering
-  // takes four, over every pixel of the frame).
-  bool smoothUpscale = true;
   // The surface look, paid per pixel: the sun's highlight on materials below
   // full roughness, normal maps, and an edge-smoothing pass over the scene.
   bool specular = true;
