@@ -59,14 +59,11 @@ struct RenderDevice::Impl {
   void ShowPending() {
     if (!pending) return;
     pending = false;
-    if (options.mode != RenderMode::Windowed) {
-      gl->WaitForFrames(0);
-      return;
-    }
-    SDL_GL_SwapWindow(window);
+    const bool windowed = options.mode == RenderMode::Windowed;
+    if (windowed) SDL_GL_SwapWindow(window);
     gl->WaitForFrames(0);
     const int cap = options.frameCap;
-    if (cap <= 0) return;
+    if (!windowed || cap <= 0) return;
     const auto period = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / cap));
     const auto now = SteadyClock::now();
     if (nextPresent > now) std::this_thread::sleep_until(nextPresent);

@@ -32,15 +32,14 @@ std::optional<Box> QuadRect(const Batch2D& ui, uint32_t k, bool opaque) {
 
 bool Plain(const DrawCommand2D& c) { return c.texture == &WhitePicture() && !c.sdf; }
 
-// The opaque rectangles among the plain quads.
-std::vector<Box> OpaqueRects(const Batch2D& ui) {
-  std::vector<Box> out;
+// The opaque rectangles among the plain quads, into `out`.
+void OpaqueRects(const Batch2D& ui, std::vector<Box>& out) {
+  out.clear();
   for (const DrawCommand2D& c : ui.commands()) {
     if (!Plain(c)) continue;
     for (uint32_t k = c.firstIndex; k + 6 <= c.firstIndex + c.indexCount; k += 6)
       if (const auto r = QuadRect(ui, k, true)) out.push_back(*r);
   }
-  return out;
 }
 
 // Every triangle of `c` belongs to a rectangle over the whole frame.
@@ -69,7 +68,9 @@ PixelRect VisibleSceneRect(const Batch2D& ui, int width, int height) {
   // Open in float pixels; a rectangle only counts where it covers whole
   // pixels, so the edge pixel it half covers is still drawn.
   float x0 = 0, y0 = 0, x1 = float(width), y1 = float(height);
-  const std::vector<Box> rects = OpaqueRects(ui);
+  // Asked every frame: kept, so it does not allocate again.
+  static thread_local std::vector<Box> rects;
+  OpaqueRects(ui, rects);
   for (bool cut = true; cut && x0 < x1 && y0 < y1;) {
     cut = false;
     for (const Box& r : rects) {
