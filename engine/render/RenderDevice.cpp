@@ -261,6 +261,7 @@ void RenderDevice::RenderFrame(Scene* scene, float alpha) {
   FrameStats s;
   m.builder->SetLimits(m.options.quality.maxLights, m.options.quality.shadows, m.options.quality.ambientOcclusion);
   m.builder->SetDetailLimits(m.options.quality.triangleBudget, m.options.quality.detailDistance);
+  m.builder->SetSceneScale(m.options.quality.renderScale);
   m.builder->SetNormalMaps(m.options.quality.normalMaps);
   m.frame.Clear();
   m.batch.Clear();

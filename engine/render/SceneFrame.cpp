@@ -161,6 +161,10 @@ void SceneFrameBuilder::SetDetailLimits(size_t triangleBudget, float distanceSca
   detailScale_ = std::isfinite(distanceScale) && distanceScale > 0.01f ? distanceScale : 1.0f;
 }
 
+void SceneFrameBuilder::SetSceneScale(float scale) {
+  sceneScale_ = std::isfinite(scale) && scale > 0.01f ? std::min(scale, 1.0f) : 1.0f;
+}
+
 void SceneFrameBuilder::Resolve(MeshRenderer& r) {
   if (r.resolvedBy_ == this && r.resolvedMeshName_ == r.mesh && r.resolvedMaterialName_ == r.material &&
       r.resolvedLodName_ == r.lodMesh)

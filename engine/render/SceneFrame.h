@@ -170,6 +170,11 @@ class SceneFrameBuilder {
   // the content's detail distances it keeps (below 1: detail goes sooner,
   // the soldiers' coarser levels come sooner too).
   void SetDetailLimits(size_t triangleBudget, float distanceScale);
+  // The share of the frame's height the scene is drawn at. Soldiers' levels
+  // of detail follow their height in the scene's own pixels: drawn at half
+  // the height, a soldier covers half as many rows, and the finer level's
+  // extra triangles would fall between them.
+  void SetSceneScale(float scale);
 
  private:
   struct Item {
@@ -228,6 +233,7 @@ class SceneFrameBuilder {
   int maxLights_ = kMaxLights;
   size_t triangleBudget_ = 0;
   float detailScale_ = 1;
+  float sceneScale_ = 1;
   size_t frameOpaque_ = 0;  // opaque triangles of this frame's earlier passes
   std::vector<StaticLod::Candidate> budgetCandidates_;
   std::vector<uint32_t> budgetDropped_;

@@ -52,7 +52,7 @@ void SceneFrameBuilder::AddSkinned(const Scene& scene, CameraPass& pass, uint32_
       continue;
     }
     const float distance = std::max(glm::length(centre - pass.position), 0.01f);
-    const float screen = (radius - 1.0f) * pass.projection[1][1] / distance;
+    const float screen = (radius - 1.0f) * pass.projection[1][1] / distance * sceneScale_;
     const int levels = int(part->lods.size());
     const int lod = r->forceLod >= 0 ? std::min(r->forceLod, levels - 1)
                                      : SkinnedMeshRenderer::PickLod(screen, r->lodBias * detailScale_, levels);

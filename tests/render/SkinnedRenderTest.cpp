@@ -135,6 +135,18 @@ TEST_F(SkinnedRender, FartherSoldiersDrawCoarserLevels) {
   EXPECT_EQ(lod(near), 0);
   EXPECT_EQ(lod(mid), 1);
   EXPECT_EQ(lod(far), 2);
+
+  // Drawn at half the frame's height, the one at 14 m covers the rows the
+  // one at 28 m would at full size, and takes the coarsest level; the one
+  // up close keeps the finest.
+  RenderQuality half = RenderQuality::For(GraphicsPreset::High);
+  half.renderScale = 0.5f;
+  half.fxaa = false;
+  device->SetQuality(half);
+  Render("soldier_lods_half");
+  EXPECT_EQ(lod(near), 0);
+  EXPECT_EQ(lod(mid), 2);
+  EXPECT_EQ(lod(far), 2);
 }
 
 }  // namespace
