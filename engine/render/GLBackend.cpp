@@ -108,6 +108,14 @@ void main() {
 }
 )";
 
+// The scaled scene stretched over the frame (FrameTriangleVertexShader).
+const char* kStretchFS = R"(
+in vec2 vUV;
+uniform sampler2D uScene;
+out vec4 fragColor;
+void main() { fragColor = texture(uScene, vUV); }
+)";
+
 const char* kQuadVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUV;
@@ -188,7 +196,7 @@ struct GpuTexture {
 struct GLBackend::Impl {
   std::string header;
   std::string description;
-  GLProgram sky, quad, flat, solid, glyphs, shadow, shadowCutout;
+  GLProgram sky, quad, flat, solid, glyphs, shadow, shadowCutout, stretch;
   std::unordered_map<uint32_t, GLProgram> meshPrograms;  // by GLMeshShaderKey::Packed()
   std::unordered_map<uint32_t, GLProgram> cutoutDepthPrograms;  // the same, for cutout batches' depth pass
   std::map<std::pair<const void*, uint32_t>, bool> brokenPrograms;  // by cache and key; reported once each
@@ -293,23 +301,35 @@ struct GLBackend::Impl {
   }
 
   // A colour and depth target of this size, made on first use and resized
-  // when the size changes.
+  // when the size changes; with `colorTexture` its colour is a texture,
+  // read by nearest texel.
   static void EnsureTarget(GLuint& target, GLuint& color, GLuint& depth, int& curW, int& curH, int w, int h,
-                           const char* what) {
+                           const char* what, bool colorTexture = false) {
     if (target && w == curW && h == curH) return;
     if (!target) {
       glGenFramebuffers(1, &target);
-      glGenRenderbuffers(1, &color);
+      if (colorTexture) glGenTextures(1, &color);
+      else glGenRenderbuffers(1, &color);
       glGenRenderbuffers(1, &depth);
     }
     curW = w;
     curH = h;
-    glBindRenderbuffer(GL_RENDERBUFFER, color);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    if (colorTexture) {
+      glBindTexture(GL_TEXTURE_2D, color);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    } else {
+      glBindRenderbuffer(GL_RENDERBUFFER, color);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    }
     glBindRenderbuffer(GL_RENDERBUFFER, depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, target);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    if (colorTexture) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    else glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
       Log::Error(std::string("<color=red>Render:</color> ") + what + " framebuffer is incomplete at " +
@@ -322,8 +342,9 @@ struct GLBackend::Impl {
   GLuint finalFbo = 0;  // where this frame ends up: the window (0) or `fbo`
   void EnsureFramebuffer() { EnsureTarget(fbo, colorRb, depthRb, fboWidth, fboHeight, width, height, "the frame's"); }
 
-  // The 3D scene's own target when it is drawn below the frame's size.
-  GLuint sceneFbo = 0, sceneColorRb = 0, sceneDepthRb = 0;
+  // The 3D scene's own target when it is drawn below the frame's size; its
+  // colour is a texture the stretch reads.
+  GLuint sceneFbo = 0, sceneColor = 0, sceneDepthRb = 0;
   int sceneWidth = 0, sceneHeight = 0;
   float sceneScale = 1;
   bool ScaledScene() const { return sceneScale < 0.999f; }
@@ -331,8 +352,8 @@ struct GLBackend::Impl {
   int SceneWidth() const { return std::max(1, int(float(width) * sceneScale + 0.5f)); }
   int SceneHeight() const { return std::max(1, int(float(height) * sceneScale + 0.5f)); }
   void EnsureSceneTarget() {
-    EnsureTarget(sceneFbo, sceneColorRb, sceneDepthRb, sceneWidth, sceneHeight, SceneWidth(), SceneHeight(),
-                 "the scaled scene's");
+    EnsureTarget(sceneFbo, sceneColor, sceneDepthRb, sceneWidth, sceneHeight, SceneWidth(), SceneHeight(),
+                 "the scaled scene's", true);
   }
 
   // The part of the scene's target the UI leaves open (GL's origin, bottom
@@ -876,7 +897,7 @@ std::unique_ptr<GLBackend> GLBackend::Create(std::string* error) {
                   reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   if (!m.Link(m.sky, kSkyVS, kSkyFS, error) || !m.Link(m.quad, kQuadVS, kTexturedFS, error) ||
       !m.Link(m.flat, k2DVS, kTexturedFS, error) || !m.Link(m.glyphs, k2DVS, kGlyphFS, error) ||
-      !m.Link(m.solid, k2DVS, kSolidFS, error) ||
+      !m.Link(m.solid, k2DVS, kSolidFS, error) || !m.Link(m.stretch, FrameTriangleVertexShader(), kStretchFS, error) ||
       !m.Link(m.shadow, kShadowVS, kShadowFS, error) || !m.shadowCutout.Link(m.header + "#define CUTOUT 1\n", kShadowVS, CutoutDepthFragmentShader(), error))
     return nullptr;
   // The fullest mesh variant, built now so a driver that cannot take the
@@ -1041,12 +1062,20 @@ void GLBackend::DrawScene(const SceneFrame& frame, const PixelRect& open, const 
     glViewport(0, 0, m.width, m.height);
     m.smoothing.Draw(m.skyVao);
   } else if (scaled) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.sceneFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.finalFbo);
-    // By nearest pixel: one read where filtering takes four, over every
-    // pixel of the frame. The edge-smoothing pass filters its own stretch.
-    glBlitFramebuffer(0, 0, m.sceneWidth, m.sceneHeight, 0, 0, m.width, m.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // By nearest texel: one read where filtering takes four, over every
+    // pixel of the frame (the edge-smoothing pass filters its own
+    // stretch). Drawn rather than blitted: a software rasteriser's blit is
+    // a draw of its own with more to it.
     glBindFramebuffer(GL_FRAMEBUFFER, m.finalFbo);
+    glViewport(0, 0, m.width, m.height);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glUseProgram(m.stretch.id);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m.sceneColor);
+    glBindVertexArray(m.skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
   }
   glDisable(GL_SCISSOR_TEST);
   // Unscaled, or smoothed (which would find other edges in a dimmed

@@ -8,15 +8,6 @@ namespace engine {
 
 namespace {
 
-const char* kSmoothVS = R"(
-layout(location = 0) in vec2 aPos;
-out vec2 vUV;
-void main() {
-  vUV = aPos * 0.5 + 0.5;
-  gl_Position = vec4(aPos, 0.0, 1.0);
-}
-)";
-
 // Edges are found from the brightness of the four diagonal neighbours: the
 // edge runs across their gradient, and the pixel is blended with samples
 // taken along it, between texels (the filtering does the weighting). A
@@ -63,6 +54,17 @@ void main() {
 
 }  // namespace
 
+const char* FrameTriangleVertexShader() {
+  return R"(
+layout(location = 0) in vec2 aPos;
+out vec2 vUV;
+void main() {
+  vUV = aPos * 0.5 + 0.5;
+  gl_Position = vec4(aPos, 0.0, 1.0);
+}
+)";
+}
+
 GLEdgeSmoothing::~GLEdgeSmoothing() {
   if (fbo_) glDeleteFramebuffers(1, &fbo_);
   if (color_) glDeleteTextures(1, &color_);
@@ -71,7 +73,7 @@ GLEdgeSmoothing::~GLEdgeSmoothing() {
 }
 
 bool GLEdgeSmoothing::Init(const std::string& header, std::string* error) {
-  ready_ = program_.Link(header, kSmoothVS, kSmoothFS, error);
+  ready_ = program_.Link(header, FrameTriangleVertexShader(), kSmoothFS, error);
   if (!ready_) return false;
   glUseProgram(program_.id);
   glUniform1i(program_.Loc("uScene"), 0);

@@ -202,14 +202,32 @@ TEST_F(OffscreenRender, LitSphereIsBrighterOnTheSunSideAndFadeCoversAll) {
 TEST_F(OffscreenRender, AScaledSceneStillFillsTheFrameWhileTheUiStaysSharp) {
   AddCamera(CameraClear::SolidColor, {0, 0, 0, 1});
   AddBox("Red");
-  AddCanvasWithPicture();
   RenderQuality low = RenderQuality::For(GraphicsPreset::Low);
+  low.renderScale = 1;
+  device->SetQuality(low);
+  Render();
+  auto firstRed = [&](int y) {
+    int x = 0;
+    while (x < 320 && At(x, y).r < 128) ++x;
+    return x;
+  };
+  const int edgeFull = firstRed(90);
+  AddCanvasWithPicture();
   low.renderScale = 0.5f;
   device->SetQuality(low);
   Render();  // the frame keeps its full size
   const Pixel centre = At(160, 90), side = At(300, 90);
   EXPECT_GT(centre.r, 240) << "the scene is stretched over the whole frame";
   EXPECT_LT(side.r + side.g + side.b, 20);
+  EXPECT_NEAR(firstRed(90), edgeFull, 2) << "stretched in place, not shifted or mirrored";
+  // Each scene texel becomes an even two-by-two block: nothing blended
+  // between texels, nothing off by a pixel (the picture's corner left out).
+  int split = 0;
+  for (int y = 32; y < 180; y += 2)
+    for (int x = 0; x < 320; x += 2)
+      for (const Pixel& q : {At(x + 1, y), At(x, y + 1), At(x + 1, y + 1)})
+        split += q.r != At(x, y).r || q.g != At(x, y).g || q.b != At(x, y).b;
+  EXPECT_EQ(split, 0);
   // The picture ends at column 64 with a hard edge: the UI is drawn at the
   // frame's own resolution, where a stretched half-size layer would blur it.
   EXPECT_GT(At(61, 16).b, 230);
