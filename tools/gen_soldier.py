@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Builds the enemy soldier: a skinned humanoid with a helmet, a vest and a
-rifle, three levels of detail, and its clips, written as glTF 2.0
+rifle, four levels of detail, and its clips, written as glTF 2.0
 (content/models/Soldier.gltf + Soldier.bin), plus the five uniform patterns
 (content/pictures/Textures/Uniform_*.png). Deterministic, standard library
 only:
@@ -11,7 +11,8 @@ The model is authored in glTF's own axes: +Y up, +Z the soldier's front,
 +X the soldier's left. Joints rest unrotated, arms hanging, so a clip's
 rotation about X swings a limb forward (negative) or back (positive).
 
-Parts (each with _LOD1 and _LOD2 levels), in the order the mission expects
+Parts (each with _LOD1, _LOD2 and _LOD3 levels; the last a figure a few
+pixels tall), in the order the mission expects
 of a soldier's mesh holder (the first two keep their material, the rest
 take the uniform):
   Headgear  the helmet                                 "Materials/Soldier_Gear"
@@ -210,11 +211,22 @@ SKIN = hexc("#C99A78")
 DARK = hexc("#2A2A2A")
 
 
+LODS = 4
+# Sides round a limb, least of all at the coarsest level.
+FEWEST_SIDES = (5, 5, 5, 4)
+
+
+def sides(lod, n):
+    return max(n, FEWEST_SIDES[lod])
+
+
 def build_skin(m, lod):
-    segs = (16, 10, 6)[lod]
-    rings = (10, 6, 4)[lod]
+    segs = (16, 10, 6, 4)[lod]
+    rings = (10, 6, 4, 2)[lod]
     hp = POS["Head"]
     ellipsoid(m, (hp[0], hp[1] + 0.11, hp[2] + 0.01), (0.092, 0.118, 0.104), segs, rings, SKIN, [("Head", 1.0)])
+    if lod == 3:  # a few pixels tall: a head, no neck or hands
+        return
     tube(m, POS["Neck"], add(POS["Head"], (0, 0.04, 0)), 0.052, 0.05, max(segs // 2, 5), 2, SKIN,
          blend("Neck", "Head", 0.5), caps=False)
     if lod < 2:
@@ -271,6 +283,9 @@ def build_rifle(m, lod):
 
     # receiver, barrel, magazine, stock, grip, sights
     piece(0, 0.05, 0.08, 0.045, 0.07, 0.34, GEAR["metal"])
+    if lod == 3:  # the receiver and the stock
+        piece(0, 0.03, -0.2, 0.04, 0.08, 0.24, GEAR["wood"])
+        return
     piece(0, 0.06, 0.42, 0.022, 0.022, 0.34 if lod < 2 else 0.3, GEAR["metal"])
     piece(0, 0.05, 0.3, 0.05, 0.055, 0.14, GEAR["wood"])
     piece(0, -0.05, 0.12, 0.035, 0.14, 0.06, GEAR["metal"])
@@ -284,14 +299,15 @@ def build_rifle(m, lod):
 
 def build_headgear(lod):
     m = Mesh()
-    segs = (16, 10, 6)[lod]
-    rings = (8, 5, 3)[lod]
+    segs = (16, 10, 6, 5)[lod]
+    rings = (8, 5, 3, 2)[lod]
     hp = POS["Head"]
     # helmet: a dome with a rim
     ellipsoid(m, (hp[0], hp[1] + 0.135, hp[2] + 0.0), (0.118, 0.1, 0.128), segs, rings, GEAR["helmet"], [("Head", 1.0)],
               lat0=-8.0)
-    tube(m, (hp[0], hp[1] + 0.12, hp[2]), (hp[0], hp[1] + 0.135, hp[2]), 0.128, 0.128, segs, 1, GEAR["helmetrim"],
-         only("Head"), squash=(1.0, 1.09))
+    if lod < 3:
+        tube(m, (hp[0], hp[1] + 0.12, hp[2]), (hp[0], hp[1] + 0.135, hp[2]), 0.128, 0.128, segs, 1, GEAR["helmetrim"],
+             only("Head"), squash=(1.0, 1.09))
     if lod < 2:
         box(m, (hp[0], hp[1] + 0.05, hp[2] + 0.02), (0.15, 0.012, 0.012), GEAR["strap"], [("Head", 1.0)])
     return m
@@ -301,11 +317,11 @@ def build_gear(lod):
     """Face and hands, vest, belt and boots: everything but the helmet, the
     uniform and the rifle, one mesh in vertex colours."""
     m = Mesh()
-    segs = (16, 10, 6)[lod]
+    segs = (16, 10, 6, 5)[lod]
     build_skin(m, lod)
     # vest: front and back plates over the chest, shoulder straps
     ch = POS["Chest"]
-    tube(m, add(ch, (0, -0.17, 0.0)), add(ch, (0, 0.14, 0.0)), 0.178, 0.19, segs, 2, GEAR["vest"],
+    tube(m, add(ch, (0, -0.17, 0.0)), add(ch, (0, 0.14, 0.0)), 0.178, 0.19, segs, 2 if lod < 3 else 1, GEAR["vest"],
          lambda t: [("Spine", 1 - t), ("Chest", t)], squash=(1.0, 0.72), caps=True)
     if lod < 2:
         for i, x in enumerate((-0.1, -0.035, 0.035, 0.1)):
@@ -313,6 +329,11 @@ def build_gear(lod):
         box(m, (0.0, ch[1] + 0.01, ch[2] - 0.15), (0.22, 0.22, 0.05), GEAR["pouch"], [("Chest", 1.0)])
         for side in (1, -1):
             box(m, (0.12 * side, ch[1] + 0.17, 0.0), (0.07, 0.03, 0.26), GEAR["strap"], [("Chest", 1.0)])
+    if lod == 3:  # a few pixels tall: the vest and the boots
+        for foot in ("Foot.L", "Foot.R"):
+            f = POS[foot]
+            box(m, (f[0], f[1] - 0.02, f[2] + 0.04), (0.1, 0.14, 0.25), GEAR["boot"], [(foot, 1.0)])
+        return m
     # belt
     hips = POS["Hips"]
     tube(m, add(hips, (0, -0.02, 0)), add(hips, (0, 0.05, 0)), 0.172, 0.172, segs, 1, GEAR["belt"], only("Hips"),
@@ -343,8 +364,8 @@ def build_rifle_mesh(lod):
 def build_body(lod):
     """Shirt, sleeves and trousers: the parts that wear the uniform."""
     m = Mesh()
-    segs = (16, 10, 6)[lod]
-    rings = (4, 3, 2)[lod]
+    segs = (16, 10, 6, 5)[lod]
+    rings = (4, 3, 2, 1)[lod]
     white = (1.0, 1.0, 1.0, 1.0)
     hips = POS["Hips"]
     ch = POS["Chest"]
@@ -359,15 +380,17 @@ def build_body(lod):
     for side in ("L", "R"):
         up, low, hand = "UpperArm." + side, "LowerArm." + side, "Hand." + side
         shoulder = add(POS[up], (0, 0.03, 0))
-        ellipsoid(m, shoulder, (0.065, 0.06, 0.065), max(segs // 2, 5), max(rings, 3), white, [(up, 0.7), ("Chest", 0.3)])
-        tube(m, shoulder, POS[low], 0.058, 0.05, max(segs * 3 // 4, 5), rings, white, blend(up, low))
-        tube(m, POS[low], add(POS[hand], (0, 0.04, 0)), 0.05, 0.042, max(segs * 3 // 4, 5), rings, white,
+        if lod < 3:
+            ellipsoid(m, shoulder, (0.065, 0.06, 0.065), max(segs // 2, 5), max(rings, 3), white,
+                      [(up, 0.7), ("Chest", 0.3)])
+        tube(m, shoulder, POS[low], 0.058, 0.05, sides(lod, segs * 3 // 4), rings, white, blend(up, low))
+        tube(m, POS[low], add(POS[hand], (0, 0.04, 0)), 0.05, 0.042, sides(lod, segs * 3 // 4), rings, white,
              lambda t, low=low, hand=hand: [(low, 1 - 0.3 * smooth(0.7, 1, t)), (hand, 0.3 * smooth(0.7, 1, t))])
     # trousers
     for side in ("L", "R"):
         up, low, foot = "UpperLeg." + side, "LowerLeg." + side, "Foot." + side
-        tube(m, add(POS[up], (0, 0.04, 0)), POS[low], 0.085, 0.062, max(segs * 3 // 4, 5), rings, white, blend(up, low))
-        tube(m, POS[low], add(POS[foot], (0, 0.1, 0)), 0.062, 0.056, max(segs * 3 // 4, 5), rings, white,
+        tube(m, add(POS[up], (0, 0.04, 0)), POS[low], 0.085, 0.062, sides(lod, segs * 3 // 4), rings, white, blend(up, low))
+        tube(m, POS[low], add(POS[foot], (0, 0.1, 0)), 0.062, 0.056, sides(lod, segs * 3 // 4), rings, white,
              blend(low, foot))
         if lod < 2:  # cargo pocket
             p = lerp(POS[up], POS[low], 0.55)
@@ -781,7 +804,7 @@ def build(content):
     builders = [("Headgear", build_headgear, 0), ("Gear", build_gear, 0), ("Body", build_body, 1),
                 ("Rifle", build_rifle_mesh, 0)]
     for part, fn, mat in builders:
-        for lod in range(3):
+        for lod in range(LODS):
             m = fn(lod)
             attrs, idx = mesh_accessors(g, m)
             name = part if lod == 0 else "%s_LOD%d" % (part, lod)

@@ -1,5 +1,7 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 
+#include <iterator>
+
 #include "engine/anim/SkinnedModel.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
@@ -45,7 +47,7 @@ const SkinnedMeshPart* SkinnedMeshRenderer::part() const {
 int SkinnedMeshRenderer::PickLod(float screenFraction, float bias, int levels) {
   int lod = 0;
   const float f = screenFraction * std::max(bias, 0.01f);
-  while (lod < 2 && f < kLodThresholds[lod]) ++lod;
+  while (lod < int(std::size(kLodThresholds)) && f < kLodThresholds[lod]) ++lod;
   return std::min(lod, std::max(levels - 1, 0));
 }
 

@@ -29,8 +29,9 @@ class SkinnedMeshRenderer : public MeshRenderer {
   // The level drawn last frame (tests and the console read it).
   int lastLod = 0;
 
-  // Screen-height fractions below which the next coarser level is drawn.
-  static constexpr float kLodThresholds[2] = {0.13f, 0.045f};
+  // Screen-height fractions below which the next coarser level is drawn
+  // (the last: a figure a few pixels tall).
+  static constexpr float kLodThresholds[3] = {0.13f, 0.045f, 0.02f};
   static int PickLod(float screenFraction, float bias, int levels);
 
  private:

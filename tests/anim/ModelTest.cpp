@@ -24,7 +24,7 @@ const ModelAsset& Soldier() {
   return asset;
 }
 
-TEST(SoldierModel, HasAPlainlyNamedSkeletonPartsWithThreeLevelsAndItsClips) {
+TEST(SoldierModel, HasAPlainlyNamedSkeletonPartsWithFourLevelsAndItsClips) {
   const ModelAsset& a = Soldier();
   ASSERT_TRUE(a.valid);
   for (const char* bone : {"Hips", "Spine", "Chest", "Neck", "Head", "UpperArm.L", "LowerArm.L", "Hand.L",
@@ -34,9 +34,9 @@ TEST(SoldierModel, HasAPlainlyNamedSkeletonPartsWithThreeLevelsAndItsClips) {
   for (const char* part : {"Headgear", "Gear", "Body"}) {
     const SkinnedMeshPart* p = a.FindPart(part);
     ASSERT_NE(p, nullptr) << part;
-    ASSERT_EQ(p->lods.size(), 3u) << part;
-    EXPECT_GT(p->lods[0].triangleCount(), p->lods[1].triangleCount()) << part;
-    EXPECT_GT(p->lods[1].triangleCount(), p->lods[2].triangleCount()) << part;
+    ASSERT_EQ(p->lods.size(), 4u) << part;
+    for (size_t l = 1; l < p->lods.size(); ++l)
+      EXPECT_GT(p->lods[l - 1].triangleCount(), p->lods[l].triangleCount()) << part << " level " << l;
   }
   for (const char* clip : {"Idle", "Walk", "Run", "Aim", "Shoot", "Hit", "DeathForward", "DeathBackward"}) {
     auto it = std::find_if(a.clips.begin(), a.clips.end(), [&](auto& c) { return c.name == clip; });

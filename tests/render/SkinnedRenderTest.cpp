@@ -130,15 +130,17 @@ TEST_F(SkinnedRender, FartherSoldiersDrawCoarserLevels) {
   Node* near = AddSoldier({0.8f, 0, 0}, kUniforms[0], "Walk", 0.2f);
   Node* mid = AddSoldier({-1.5f, 0, 14}, kUniforms[1], "Walk", 0.4f);
   Node* far = AddSoldier({3, 0, 40}, kUniforms[2], "Walk", 0.6f);
+  Node* speck = AddSoldier({-6, 0, 80}, kUniforms[3], "Walk", 0.8f);
   Render("soldier_lods");
   auto lod = [](Node* m) { return m->Find("Meshes/Body")->GetComponent<SkinnedMeshRenderer>()->lastLod; };
   EXPECT_EQ(lod(near), 0);
   EXPECT_EQ(lod(mid), 1);
   EXPECT_EQ(lod(far), 2);
+  EXPECT_EQ(lod(speck), 3);
 
   // Drawn at half the frame's height, the one at 14 m covers the rows the
-  // one at 28 m would at full size, and takes the coarsest level; the one
-  // up close keeps the finest.
+  // one at 28 m would at full size, and each past it takes a coarser level;
+  // the one up close keeps the finest.
   RenderQuality half = RenderQuality::For(GraphicsPreset::High);
   half.renderScale = 0.5f;
   half.fxaa = false;
@@ -146,7 +148,8 @@ TEST_F(SkinnedRender, FartherSoldiersDrawCoarserLevels) {
   Render("soldier_lods_half");
   EXPECT_EQ(lod(near), 0);
   EXPECT_EQ(lod(mid), 2);
-  EXPECT_EQ(lod(far), 2);
+  EXPECT_EQ(lod(far), 3);
+  EXPECT_EQ(lod(speck), 3);
 }
 
 }  // namespace
