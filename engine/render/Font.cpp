@@ -73,10 +73,14 @@ bool Font::Load(const std::string& ttfFile, std::string* error) {
         pixels.resize(size_t(atlasW) * size_t(atlasH), 0);
       }
       for (int y = 0; y < h; ++y) std::copy_n(sdf + y * w, w, &pixels[size_t(penY + y) * atlasW + size_t(penX)]);
-      g.offset = {float(xoff), float(yoff) + ascent_};
-      g.size = {float(w), float(h)};
-      g.uv0 = {float(penX), float(penY)};
-      g.uv1 = {float(penX + w), float(penY + h)};
+      // The quad stops short of the field's outer texels: past the dark rim
+      // the field only says "outside", and every pixel of a quad is shaded
+      // and blended, seen or not.
+      const float trim = std::clamp(spread_ - kDrawnMargin, 0.0f, float(std::min(w, h)) / 2);
+      g.offset = {float(xoff) + trim, float(yoff) + ascent_ + trim};
+      g.size = {float(w) - 2 * trim, float(h) - 2 * trim};
+      g.uv0 = {float(penX) + trim, float(penY) + trim};
+      g.uv1 = {float(penX + w) - trim, float(penY + h) - trim};
       penX += w + 1;
       rowH = std::max(rowH, h);
     }

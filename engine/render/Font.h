@@ -48,6 +48,9 @@ class Font {
   float bakeSize_ = 40;
   float ascent_ = 0, lineHeight_ = 0;
   float spread_ = 6;
+  // Texels of the field drawn past a glyph's edge: its dark rim and the
+  // rim's soft fall-off on text drawn at half the bake size.
+  static constexpr float kDrawnMargin = 4;
 };
 
 // The fonts the UI draws with, loaded on first use from the system's DejaVu

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/render/Font.h"
 
 using namespace engine;
@@ -37,14 +39,43 @@ TEST_F(TextLayout, WrapsAtSpacesInsideTheWidthAndBreaksAtNewlines) {
   auto q = Lay("alpha beta gamma delta epsilon", rect, TextAlign::UpperLeft);
   EXPECT_EQ(q.size(), 26u) << "spaces draw nothing";
   EXPECT_GE(Lines(q), 3);
-  // Glyph quads carry the distance field's margin (6 atlas pixels, 3 at
-  // this size) beyond the ink.
+  // Glyph quads carry some of the distance field's margin (4 atlas
+  // pixels, 2 at this size) beyond the ink.
   const float margin = 3.5f;
   for (auto& g : q) EXPECT_LE(g.p1.x, rect.width + margin);
   EXPECT_EQ(Lines(Lay("alpha beta gamma delta epsilon", rect, TextAlign::UpperLeft, false)), 1);
   EXPECT_EQ(Lines(Lay("a\nb\nc", rect, TextAlign::UpperLeft)), 3);
   // One word wider than the box is cut rather than spilling over.
   for (auto& g : Lay("Supercalifragilistic", {0, 0, 60, 400}, TextAlign::UpperLeft)) EXPECT_LE(g.p1.x, 60 + margin);
+}
+
+// Quads stop short of the field's outer texels, but never inside a
+// glyph's dark rim (drawn from 0.36 down, softened by up to 0.12 on text
+// drawn at half the bake size): along every quad's border the field reads
+// "outside" for both fonts.
+TEST_F(TextLayout, GlyphQuadsKeepTheWholeRim) {
+  for (const Font* font : {Fonts().regular(), Fonts().bold()}) {
+    const Picture& atlas = font->atlas();
+    auto at = [&](float u, float v) {
+      const int x = std::clamp(int(u * float(atlas.width)), 0, atlas.width - 1);
+      const int y = std::clamp(int(v * float(atlas.height)), 0, atlas.height - 1);
+      return atlas.pixels[size_t(y) * size_t(atlas.width) + size_t(x)] / 255.0f;
+    };
+    int glyphs = 0;
+    for (uint32_t cp = '!'; cp <= '~'; ++cp) {
+      const Glyph& g = font->Get(cp);
+      if (g.size.x <= 0) continue;
+      ++glyphs;
+      const float du = 0.5f / float(atlas.width), dv = 0.5f / float(atlas.height);  // the border's own texels
+      float worst = 0;
+      for (float t = 0; t <= 1; t += 0.05f) {
+        const float u = g.uv0.x + (g.uv1.x - g.uv0.x) * t, v = g.uv0.y + (g.uv1.y - g.uv0.y) * t;
+        worst = std::max({worst, at(u, g.uv0.y + dv), at(u, g.uv1.y - dv), at(g.uv0.x + du, v), at(g.uv1.x - du, v)});
+      }
+      EXPECT_LT(worst, 0.24f) << "'" << char(cp) << "'";
+    }
+    EXPECT_GT(glyphs, 90);
+  }
 }
 
 TEST_F(TextLayout, AlignmentPlacesTheBlockInsideTheRectangle) {
