@@ -18,6 +18,7 @@
 #include "engine/render/GLMeshShader.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLSkinning.h"
+#include "engine/render/GLTextureTarget.h"
 #include "engine/render/SceneCover.h"
 #include "engine/render/SceneFrame.h"
 
@@ -219,7 +220,6 @@ struct GLBackend::Impl {
   GLuint quadVao = 0, quadVbo = 0, quadIbo = 0;
   GLuint vao2d = 0, vbo2d = 0, ibo2d = 0;
   GLuint skyVao = 0, skyVbo = 0;
-  GLuint fbo = 0, colorRb = 0, depthRb = 0;
   // The sun's kept shadow map (see FrameShadow).
   static constexpr int kShadowSize = 2048;
   GLuint shadowFbo = 0, shadowTex = 0, shadowInstanceVbo = 0;
@@ -300,61 +300,20 @@ struct GLBackend::Impl {
     return g;
   }
 
-  // A colour and depth target of this size, made on first use and resized
-  // when the size changes; with `colorTexture` its colour is a texture,
-  // read by nearest texel.
-  static void EnsureTarget(GLuint& target, GLuint& color, GLuint& depth, int& curW, int& curH, int w, int h,
-                           const char* what, bool colorTexture = false) {
-    if (target && w == curW && h == curH) return;
-    if (!target) {
-      glGenFramebuffers(1, &target);
-      if (colorTexture) glGenTextures(1, &color);
-      else glGenRenderbuffers(1, &color);
-      glGenRenderbuffers(1, &depth);
-    }
-    curW = w;
-    curH = h;
-    if (colorTexture) {
-      glBindTexture(GL_TEXTURE_2D, color);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    } else {
-      glBindRenderbuffer(GL_RENDERBUFFER, color);
-      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    }
-    glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, target);
-    if (colorTexture) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-    else glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-      Log::Error(std::string("<color=red>Render:</color> ") + what + " framebuffer is incomplete at " +
-                 std::to_string(w) + "x" + std::to_string(h));
-  }
-
   // The frame's own target, for offscreen frames and for reading a
   // windowed frame back; a windowed frame is drawn straight into the window.
-  int fboWidth = 0, fboHeight = 0;
-  GLuint finalFbo = 0;  // where this frame ends up: the window (0) or `fbo`
-  void EnsureFramebuffer() { EnsureTarget(fbo, colorRb, depthRb, fboWidth, fboHeight, width, height, "the frame's"); }
+  GLTextureTarget frameTarget;
+  GLuint finalFbo = 0;  // where this frame ends up: the window (0) or `frameTarget`
 
-  // The 3D scene's own target when it is drawn below the frame's size; its
-  // colour is a texture the stretch reads.
-  GLuint sceneFbo = 0, sceneColor = 0, sceneDepthRb = 0;
-  int sceneWidth = 0, sceneHeight = 0;
+  // The 3D scene's own target when it is drawn below the frame's size; the
+  // stretch reads it by nearest texel.
+  GLTextureTarget sceneTarget;
   float sceneScale = 1;
   bool ScaledScene() const { return sceneScale < 0.999f; }
 
   int SceneWidth() const { return std::max(1, int(float(width) * sceneScale + 0.5f)); }
   int SceneHeight() const { return std::max(1, int(float(height) * sceneScale + 0.5f)); }
-  void EnsureSceneTarget() {
-    EnsureTarget(sceneFbo, sceneColor, sceneDepthRb, sceneWidth, sceneHeight, SceneWidth(), SceneHeight(),
-                 "the scaled scene's", true);
-  }
+  void EnsureSceneTarget() { sceneTarget.Ensure(SceneWidth(), SceneHeight(), false, "the scaled scene's"); }
 
   // The part of the scene's target the UI leaves open (GL's origin, bottom
   // left), a few texels wider than the open part of the frame so the
@@ -960,8 +919,7 @@ void GLBackend::BeginFrame(int width, int height, float sceneScale, bool toWindo
   Impl& m = *impl_;
   m.width = std::max(1, width);
   m.height = std::max(1, height);
-  if (!toWindow) m.EnsureFramebuffer();
-  m.finalFbo = toWindow ? 0 : m.fbo;
+  m.finalFbo = toWindow ? 0 : m.frameTarget.Ensure(m.width, m.height, false, "the frame's");
   m.sceneScale = std::clamp(sceneScale, 0.25f, 1.0f);
   m.uploaded2D = nullptr;
   if (m.Smoothed()) m.smoothing.Target(m.SceneWidth(), m.SceneHeight());
@@ -990,8 +948,9 @@ void GLBackend::DrawScene(const SceneFrame& frame, const PixelRect& open, const 
   }
   const bool smoothed = m.Smoothed();
   const bool scaled = !smoothed && m.ScaledScene();
-  GLuint target = scaled ? m.sceneFbo : m.finalFbo;
-  int targetWidth = scaled ? m.sceneWidth : m.width, targetHeight = scaled ? m.sceneHeight : m.height;
+  GLuint target = scaled ? m.sceneTarget.framebuffer() : m.finalFbo;
+  int targetWidth = scaled ? m.sceneTarget.width() : m.width;
+  int targetHeight = scaled ? m.sceneTarget.height() : m.height;
   if (smoothed) {
     target = m.smoothing.Target(m.SceneWidth(), m.SceneHeight());
     targetWidth = m.smoothing.width();
@@ -1072,7 +1031,7 @@ void GLBackend::DrawScene(const SceneFrame& frame, const PixelRect& open, const 
     glDisable(GL_BLEND);
     glUseProgram(m.stretch.id);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, m.sceneColor);
+    glBindTexture(GL_TEXTURE_2D, m.sceneTarget.color());
     glBindVertexArray(m.skyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
@@ -1146,11 +1105,11 @@ int GLBackend::framesInFlight() const {
 
 bool GLBackend::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
   Impl& m = *impl_;
-  if (!m.fbo || m.finalFbo != m.fbo) return false;
+  if (!m.frameTarget.framebuffer() || m.finalFbo != m.frameTarget.framebuffer()) return false;
   width = m.width;
   height = m.height;
   rgba.resize(size_t(width) * size_t(height) * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, m.frameTarget.framebuffer());
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   // GL rows run bottom to top.

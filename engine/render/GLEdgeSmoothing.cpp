@@ -66,9 +66,6 @@ void main() {
 }
 
 GLEdgeSmoothing::~GLEdgeSmoothing() {
-  if (fbo_) glDeleteFramebuffers(1, &fbo_);
-  if (color_) glDeleteTextures(1, &color_);
-  if (depth_) glDeleteRenderbuffers(1, &depth_);
   if (program_.id) glDeleteProgram(program_.id);
 }
 
@@ -81,30 +78,8 @@ bool GLEdgeSmoothing::Init(const std::string& header, std::string* error) {
 }
 
 unsigned GLEdgeSmoothing::Target(int width, int height) {
-  if (fbo_ && width == width_ && height == height_) return fbo_;
-  if (!fbo_) {
-    glGenFramebuffers(1, &fbo_);
-    glGenTextures(1, &color_);
-    glGenRenderbuffers(1, &depth_);
-  }
-  width_ = width;
-  height_ = height;
-  glBindTexture(GL_TEXTURE_2D, color_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   // Read between texels: the blend along an edge is the filter's weighting.
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-    Log::Error("<color=red>Render:</color> the smoothed scene's framebuffer is incomplete at " + std::to_string(width) +
-               "x" + std::to_string(height));
-  return fbo_;
+  return target_.Ensure(width, height, true, "the smoothed scene's");
 }
 
 void GLEdgeSmoothing::Draw(unsigned triangleVao) {
@@ -112,10 +87,10 @@ void GLEdgeSmoothing::Draw(unsigned triangleVao) {
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   glUseProgram(program_.id);
-  glUniform2f(program_.Loc("uTexel"), 1.0f / float(width_), 1.0f / float(height_));
-  glUniform2i(program_.Loc("uLast"), width_ - 1, height_ - 1);
+  glUniform2f(program_.Loc("uTexel"), 1.0f / float(target_.width()), 1.0f / float(target_.height()));
+  glUniform2i(program_.Loc("uLast"), target_.width() - 1, target_.height() - 1);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, color_);
+  glBindTexture(GL_TEXTURE_2D, target_.color());
   glBindVertexArray(triangleVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);

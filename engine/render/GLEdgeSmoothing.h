@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/render/GLProgram.h"
+#include "engine/render/GLTextureTarget.h"
 
 namespace engine {
 
@@ -30,8 +31,8 @@ class GLEdgeSmoothing {
   // The scene's own colour-and-depth target at this size (made or resized
   // on first use); returns its framebuffer.
   unsigned Target(int width, int height);
-  int width() const { return width_; }
-  int height() const { return height_; }
+  int width() const { return target_.width(); }
+  int height() const { return target_.height(); }
   // Draws the scene's picture, smoothed, over the whole bound framebuffer's
   // viewport with the full-screen triangle in `triangleVao`.
   void Draw(unsigned triangleVao);
@@ -39,8 +40,7 @@ class GLEdgeSmoothing {
  private:
   GLProgram program_;
   bool ready_ = false;
-  unsigned fbo_ = 0, color_ = 0, depth_ = 0;
-  int width_ = 0, height_ = 0;
+  GLTextureTarget target_;
 };
 
 }  // namespace engine
