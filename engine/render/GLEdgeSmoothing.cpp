@@ -54,17 +54,6 @@ void main() {
 
 }  // namespace
 
-const char* FrameTriangleVertexShader() {
-  return R"(
-layout(location = 0) in vec2 aPos;
-out vec2 vUV;
-void main() {
-  vUV = aPos * 0.5 + 0.5;
-  gl_Position = vec4(aPos, 0.0, 1.0);
-}
-)";
-}
-
 GLEdgeSmoothing::~GLEdgeSmoothing() {
   if (program_.id) glDeleteProgram(program_.id);
 }

@@ -12,11 +12,6 @@
 
 namespace engine {
 
-// The vertex shader of a pass over the whole frame: one triangle past its
-// corners (two-component positions at location 0), handing on the frame's
-// texture coordinates as vUV.
-const char* FrameTriangleVertexShader();
-
 class GLEdgeSmoothing {
  public:
   GLEdgeSmoothing() = default;

@@ -8,6 +8,17 @@
 
 namespace engine {
 
+const char* FrameTriangleVertexShader() {
+  return R"(
+layout(location = 0) in vec2 aPos;
+out vec2 vUV;
+void main() {
+  vUV = aPos * 0.5 + 0.5;
+  gl_Position = vec4(aPos, 0.0, 1.0);
+}
+)";
+}
+
 GLTextureTarget::~GLTextureTarget() {
   if (fbo_) glDeleteFramebuffers(1, &fbo_);
   if (color_) glDeleteTextures(1, &color_);

@@ -1,9 +1,15 @@
 #pragma once
-// A picture the 3D scene is drawn into and a later pass reads: a colour
-// texture and a depth buffer, made on first use and resized when asked for
-// another size. Private to engine/render.
+// A target a frame or its 3D scene is drawn into and then read from (by a
+// pass over the frame, or back to the CPU): a colour texture and a depth
+// buffer, made on first use and resized when asked for another size.
+// Private to engine/render.
 
 namespace engine {
+
+// The vertex shader of a pass over the whole frame: one triangle past its
+// corners (two-component positions at location 0), handing on the frame's
+// texture coordinates as vUV.
+const char* FrameTriangleVertexShader();
 
 class GLTextureTarget {
  public:
