@@ -317,7 +317,10 @@ struct Loader {
       SkinnedMeshPart part;
       part.name = name;
       if (looks.count(name)) std::tie(part.material, part.color) = looks[name];
-      for (auto& [level, lod] : lods[name]) part.lods.push_back(std::move(lod));
+      for (auto& [level, lod] : lods[name]) {
+        lod.influences = JointInfluences(lod.vertices);
+        part.lods.push_back(std::move(lod));
+      }
       bool first = true;
       for (const SkinnedVertex& v : part.lods.front().vertices) {
         part.boundsMin = first ? v.position : glm::min(part.boundsMin, v.position);
@@ -393,6 +396,17 @@ struct Loader {
 };
 
 }  // namespace
+
+int JointInfluences(const std::vector<SkinnedVertex>& vertices) {
+  int used = 1;
+  for (const SkinnedVertex& v : vertices)
+    for (int k = 3; k >= used; --k)
+      if (v.weights[k] > 0) {
+        used = k + 1;
+        break;
+      }
+  return used;
+}
 
 int ModelAsset::FindJoint(const std::string& name) const {
   for (size_t i = 0; i < joints.size(); ++i)

@@ -36,8 +36,14 @@ struct SkinnedMeshLod {
   std::vector<SkinnedVertex> vertices;
   std::vector<uint32_t> indices;  // triangles, counter-clockwise from outside
   uint32_t id = 0;                // stable id for the renderer's caches
+  // Joint slots a vertex uses: the last slot with a weight, over all of
+  // them (1 to 4). Limbs lean on one joint or blend two.
+  int influences = 4;
   size_t triangleCount() const { return indices.size() / 3; }
 };
+
+// The `influences` of these vertices.
+int JointInfluences(const std::vector<SkinnedVertex>& vertices);
 
 // One visible part ("Body", "Gear"): its levels of detail, finest first.
 // In the file, "Body", "Body_LOD1", "Body_LOD2" are one part's levels.

@@ -630,7 +630,8 @@ struct GLBackend::Impl {
     for (uint32_t i = 0; i < pass->skinnedCount; ++i) {
       const SkinnedBatch& b = frame.skinned[pass->firstSkinned + i];
       GLProgram* p = nullptr;
-      const GLMeshShaderKey key = KeyFor(*b.material, b.texture != nullptr, true, b.lightMask, b.normalMap);
+      GLMeshShaderKey key = KeyFor(*b.material, b.texture != nullptr, true, b.lightMask, b.normalMap);
+      key.twoJoints = b.lod->influences <= 2;
       if (!UseMeshProgram(key, b.lightMask, p)) continue;
       BindSurface(*p, key, *b.material, b.normalMap);
       glUniformMatrix4fv(p->Loc("uModel"), 1, GL_FALSE, &b.model[0][0]);

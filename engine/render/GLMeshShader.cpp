@@ -8,6 +8,7 @@ namespace engine {
 
 GLMeshShaderKey GLMeshShaderKey::Normalised() const {
   GLMeshShaderKey k = *this;
+  if (!k.skinned) k.twoJoints = false;
   if (!k.textured) k.worldUV = k.cutout = k.normalMap = false;
   if (k.unlit) {
     k.shadow = false;
@@ -34,12 +35,13 @@ int GLMeshShaderKey::LightSlots(int count) {
 uint32_t GLMeshShaderKey::Packed() const {
   return uint32_t(skinned) | uint32_t(textured) << 1 | uint32_t(worldUV) << 2 | uint32_t(unlit) << 3 |
          uint32_t(shadow) << 4 | uint32_t(fog) << 5 | uint32_t(lights) << 8 |
-         uint32_t(specular) << 16 | uint32_t(normalMap) << 17 | uint32_t(cutout) << 20 | uint32_t(ambientOcclusion) << 25;
+         uint32_t(specular) << 16 | uint32_t(normalMap) << 17 | uint32_t(cutout) << 20 | uint32_t(ambientOcclusion) << 25 | uint32_t(twoJoints) << 26;
 }
 
 std::string GLMeshShaderKey::Defines() const {
   std::string d;
   if (skinned) d += "#define SKINNED 1\n";
+  if (twoJoints) d += "#define TWO_JOINTS 1\n";
   if (textured) d += "#define TEXTURED 1\n";
   if (worldUV) d += "#define WORLD_UV 1\n";
   if (unlit) d += "#define UNLIT 1\n";
@@ -109,8 +111,13 @@ out vec2 vAOUV;
 vec3 Linear(vec3 c) { return c * c; }
 void main() {
 #ifdef SKINNED
-  mat4 skin = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
-              aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];
+  // Each slot is four reads of a joint array indexed per vertex, which a
+  // software rasteriser gathers lane by lane: meshes that use two slots
+  // read two.
+  mat4 skin = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)];
+#ifndef TWO_JOINTS
+  skin += aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];
+#endif
   vec4 w = uModel * (skin * vec4(aPos, 1.0));
   vNormal = mat3(uModel) * (mat3(skin) * aNormal);
   vColor = uColor * aColor;

@@ -14,6 +14,7 @@ struct Material;
 
 struct GLMeshShaderKey {
   bool skinned = false;
+  bool twoJoints = false;  // skinned vertices lean on their first two joint slots only
   bool textured = false;
   bool worldUV = false;  // mapped by world position along the face's main axis
   bool unlit = false;

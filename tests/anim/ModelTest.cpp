@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 
 #include "AnimTestSupport.h"
@@ -22,6 +24,29 @@ const ModelAsset& Soldier() {
   }();
   (void)loaded;
   return asset;
+}
+
+TEST(SkinnedMesh, InfluencesCountUpToTheLastWeightedSlot) {
+  struct Case {
+    std::vector<std::array<float, 4>> weights;
+    int influences;
+  };
+  const Case cases[] = {
+      {{{1, 0, 0, 0}}, 1},
+      {{{1, 0, 0, 0}, {0.5f, 0.5f, 0, 0}}, 2},
+      {{{0, 0, 1, 0}}, 3},  // a gap before the weight still reads the slot
+      {{{0.25f, 0.25f, 0.25f, 0.25f}, {1, 0, 0, 0}}, 4},
+      {{}, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<SkinnedVertex> vertices;
+    for (const auto& w : c.weights) {
+      SkinnedVertex v{};
+      std::copy(w.begin(), w.end(), v.weights);
+      vertices.push_back(v);
+    }
+    EXPECT_EQ(JointInfluences(vertices), c.influences) << c.weights.size() << " vertices";
+  }
 }
 
 TEST(SoldierModel, HasAPlainlyNamedSkeletonPartsWithFourLevelsAndItsClips) {

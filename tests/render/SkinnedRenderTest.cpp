@@ -126,6 +126,26 @@ TEST_F(SkinnedRender, PosesMoveTheSkinnedMesh) {
   EXPECT_GT(CountDifferent(idle, rgba), 4000) << "a fallen soldier is not where a standing one was";
 }
 
+// The soldier's limbs lean on two joints at most, so it is drawn with the
+// skinning that reads two; drawn with all four read, it looks the same.
+TEST_F(SkinnedRender, TwoJointSkinningDrawsWhatFourDo) {
+  Node* model = AddSoldier({0, 0, 0}, kUniforms[0], "Walk", 0.3f);
+  model->parent()->SetEulerAngles({0, 120, 0});
+  // The asset is shared and loaded once; its levels are put back after.
+  auto& parts = const_cast<ModelAsset&>(model->GetComponent<SkinnedModel>()->asset()).parts;
+  for (const SkinnedMeshPart& part : parts)
+    for (const SkinnedMeshLod& lod : part.lods) ASSERT_LE(lod.influences, 2) << part.name;
+  Render("soldier_two_joints");
+  const std::vector<uint8_t> two = rgba;
+  for (SkinnedMeshPart& part : parts)
+    for (SkinnedMeshLod& lod : part.lods) lod.influences = 4;
+  Render("soldier_four_joints");
+  for (SkinnedMeshPart& part : parts)
+    for (SkinnedMeshLod& lod : part.lods) lod.influences = JointInfluences(lod.vertices);
+  EXPECT_EQ(CountDifferent(two, rgba), 0);
+  EXPECT_GT(CountDifferent(two, std::vector<uint8_t>(rgba.size(), 0)), 2000) << "the soldier is in the picture";
+}
+
 TEST_F(SkinnedRender, FartherSoldiersDrawCoarserLevels) {
   Node* near = AddSoldier({0.8f, 0, 0}, kUniforms[0], "Walk", 0.2f);
   Node* mid = AddSoldier({-1.5f, 0, 14}, kUniforms[1], "Walk", 0.4f);
